@@ -1,0 +1,19 @@
+# Warnings, sanitizers and static runtime for our own targets.
+add_library(pv_options INTERFACE)
+target_compile_options(pv_options INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Werror>
+  $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Werror>)
+if(WIN32)
+  # Nothing but Windows' own DLLs may stand beside the deliverables.
+  target_link_options(pv_options INTERFACE -static -static-libgcc -static-libstdc++)
+  target_compile_definitions(pv_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+endif()
+if(PV_SANITIZE)
+  target_compile_options(pv_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(pv_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# pv_target(name) applies the project's options to one of our own targets.
+function(pv_target name)
+  target_link_libraries(${name} PRIVATE pv_options)
+endfunction()
