@@ -1,8 +1,11 @@
 # Warnings, sanitizers and static runtime for our own targets.
 add_library(pv_options INTERFACE)
-target_compile_options(pv_options INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Werror>
-  $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Werror>)
+if(PV_FUZZ)
+  # The fuzz tier is built with clang, whose warning set differs; the GCC tiers enforce -Werror.
+  target_compile_options(pv_options INTERFACE -Wall -Wextra -fsanitize=fuzzer-no-link)
+else()
+  target_compile_options(pv_options INTERFACE -Wall -Wextra -Werror)
+endif()
 if(WIN32)
   # Nothing but Windows' own DLLs may stand beside the deliverables.
   target_link_options(pv_options INTERFACE -static -static-libgcc -static-libstdc++)
