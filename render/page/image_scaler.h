@@ -1,0 +1,77 @@
+// Row-by-row resampler of pictures with 8-bit channels. Rows are summed
+// vertically with 8-bit weights, then each summed row is scaled across by a
+// column table. Shrinking averages, enlarging interpolates; every step truncates.
+#pragma once
+#include <cstdint>
+
+#pragma pack(push, 1)
+struct ScaleTableEntry {
+  uint16_t first;         // first source pixel that contributes
+  uint16_t first_weight;  // 1..256; 256: that pixel alone
+  uint16_t middle_count;  // whole source pixels after the first
+  uint8_t middle_weight;
+  uint8_t last_weight;    // of the pixel after the middle ones; 0 = none
+};
+#pragma pack(pop)
+static_assert(sizeof(ScaleTableEntry) == 8);
+
+class CImageScaler {
+ public:
+  static constexpr int kMaxColumns = 1024;
+  static constexpr int kMaxRows = 1024;  // frames reach 1024 lines
+  static constexpr int kAccumulatorValues = 8192;
+
+  enum NextStep : int { kPassOver = 0, kFeedRow = 1, kRowReady = 2 };
+
+  CImageScaler();
+
+  void Setup(int source_rows, int source_columns, int destination_rows, int destination_columns,
+             int bytes_per_pixel);
+  void SetupRows(int destination_rows, int source_rows);
+  void SetupColumns(int destination_columns, int source_columns);
+  void SetBytesPerPixel(int n) { bytes_per_pixel_ = n; }
+  void SetDestinationSize(int rows, int columns);
+  static void BuildTable(int source_size, int destination_size, ScaleTableEntry* table);
+
+  bool Begin(int first_row, int last_row, int first_column, int last_column);
+  int Next(int* row);
+  bool FeedRow(const uint8_t* row);
+  const uint8_t* TakeRow();
+  void ScaleBitmap(int first_row, int row_count, int first_column, int column_count,
+                   const uint8_t* source, uint8_t* destination);
+
+  const ScaleTableEntry& RowEntry(int i) const { return row_table_[i]; }
+  const ScaleTableEntry& ColumnEntry(int i) const { return column_table_[i]; }
+  int DestinationRows() const { return destination_rows_; }
+  int DestinationColumns() const { return destination_columns_; }
+  bool PassActive() const { return pass_active_ != 0; }
+
+ private:
+  void StartAccumulation(int weight);
+  void AccumulateRow(int weight);
+  void ScaleColumns();
+  void TakeFirstRow();
+
+  uint16_t accumulator_[kAccumulatorValues];
+  uint8_t output_row_[kMaxColumns * 4];
+  ScaleTableEntry row_table_[kMaxRows];
+  ScaleTableEntry column_table_[kMaxColumns];
+  int32_t bytes_per_pixel_ = 0;
+  int32_t source_columns_ = 0;
+  int32_t source_rows_ = 0;
+  int32_t destination_columns_ = 0;
+  int32_t destination_rows_ = 0;
+  int32_t first_column_ = 0;
+  int32_t last_column_ = 0;
+  ScaleTableEntry current_ = {};
+  const uint8_t* fed_row_ = nullptr;
+  int32_t pass_active_ = 0;
+  int32_t row_ready_ = 0;
+  int32_t next_source_row_ = 0;
+  int32_t current_row_ = 0;
+  int32_t last_row_ = 0;
+  uint32_t rows_fed_ = 0;
+};
+
+extern CImageScaler g_ImportScaler;
+extern CImageScaler g_OutputScaler;
