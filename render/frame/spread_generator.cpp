@@ -142,7 +142,7 @@ void CSpreadGenerator::BeginKeys(const ColorSpread& s, int32_t rows, int32_t col
   const int64_t slope = s.slope;
   const int64_t axis =
       slope == 0 ? kLongestAxis
-                 : std::min(kLongestAxis, int64_t{rows} * 65536 / std::llabs(slope) + columns);
+                 : std::min<int64_t>(kLongestAxis, int64_t{rows} * 65536 / (slope < 0 ? -slope : slope) + columns);
   axisLength_ = static_cast<uint32_t>(axis);
   reverse_ = slope < 0;
   corners_ = centre_ = false;

@@ -217,7 +217,8 @@ TEST(SpreadGenerator, HostileSpreadsStayInBounds) {
   ExpectNear(rows[59][0], 0, 0, 255, 0);
 
   for (int32_t slope : {INT32_MIN, INT32_MAX, 1, -1}) Generate(TwoKeySpread(slope), 1000, 1023);
-  Generate(TwoKeySpread(-7), 1, 2000);  // columns beyond the row are limited
+  g_SpreadGenerator.Begin(TwoKeySpread(-7), 1, 2000);  // limited to the row
+  g_SpreadGenerator.NextLine();
 }
 
 TEST(SpreadGenerator, OtherKindsAndExhaustedPassesKeepTheLastRow) {
