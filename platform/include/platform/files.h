@@ -22,12 +22,16 @@ bool SetCurrentFolder(const std::string& folder);
 std::string ProgramPath();   // full path of the running program
 std::string ModulePath();    // full path of the module (DLL or program) holding this code
 
-// Posix backend: drive letter -> host folder (default: every drive maps to
-// the folder named by $PV_DRIVE_ROOT/<letter>, or /tmp/pv-drives/<letter>).
-// No effect on win32.
+// Posix backend: drive letter -> host folder. By default A: to Y: map to
+// $PV_DRIVE_ROOT/<letter> (or /tmp/pv-drives/<letter>) and Z: maps to "/", so
+// a host absolute path such as "/tmp/x" names the same file on both backends
+// (wine maps Z: the same way). The first current folder is the host's, as
+// seen through these drives. No effect on win32.
 void SetDriveRoot(char drive, const std::string& host_folder);
 // Native (host) form of a Windows path; on win32 the path itself.
 std::string HostPath(const std::string& path);
+// Windows form of a host path ("/tmp/x" -> "Z:\\tmp\\x"); on win32 the path itself.
+std::string FromHostPath(const std::string& host_path);
 
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
@@ -36,7 +40,7 @@ bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 bool CopyFileTo(const std::string& from, const std::string& to, bool overwrite);
 // Names (not paths) of entries in `folder` matching a wildcard pattern ("*.exe"),
-// matched without regard to case.
+// matched without regard to case; sorted, without "." and "..".
 std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern);
 // Last-write time as a FILETIME value (100 ns since 1601-01-01 UTC).
 bool GetLastWriteTime(const std::string& path, uint64_t& filetime);
