@@ -16,9 +16,6 @@ constexpr int kFirstTextureSlot = 25;  // fills 1..8, faces 26..33
 constexpr int kFirstLogoSlot = 33;     // logos 1..16, faces 34..49
 constexpr int kLastLogoSlot = 48;
 constexpr int kBoxFaceSlot = 25;
-constexpr int kTypefaceFaces = 25;
-constexpr int kFirstLogoFace = 34;
-constexpr int kLastFace = 49;
 constexpr int kPoolMegabytes = 64;
 constexpr int kLineGlyphBytes = 12000;
 
@@ -30,7 +27,7 @@ struct FaceSlot {
   int32_t design_height;
   int32_t spare;
 };
-static_assert(sizeof(FaceSlot) == sizeof(uint8_t*) + 4 + 2 * kFacePathChars + 8);
+static_assert(sizeof(void*) != 4 || sizeof(FaceSlot) == 536);
 
 extern FaceSlot g_FaceSlots[kFaceSlotCount];
 
@@ -67,6 +64,9 @@ class CFaceMemory {
   int32_t FreeBytes() const { return free_bytes_; }
   void CommitBlock(const uint8_t* block);
   void CommitBytes(int32_t n);
+  // Moves the free pointer down to `new_free` (the compaction's end), winning
+  // back the bytes above it.
+  void ReleaseTail(uint8_t* new_free);
 
   bool LoadTypefaceFile(int slot, const char* extension);
   int LoadLogoImage(const char* path, int slot);

@@ -1,0 +1,164 @@
+#include <cstddef>
+#include <cstring>
+
+#include "render/page/bit_set.h"
+#include "render/page/run_list.h"
+
+namespace {
+
+inline bool Room(const uint8_t* out, const uint8_t* end, std::ptrdiff_t n) { return end - out >= n; }
+
+inline uint8_t* Put16(uint8_t* out, int v) {
+  out[0] = uint8_t(v);
+  out[1] = uint8_t(v >> 8);
+  return out + 2;
+}
+
+// Levels 1..127 are partial; at or above full they are full, at or below 0 nothing.
+inline int ClampLevel(int level) {
+  if (level <= 0) return 0;
+  return level >= kRunFullLevel ? kRunFullLevel : level;
+}
+
+inline uint8_t LongCode(uint8_t short_base) {
+  return short_base == kRunShortSkip ? kRunLongSkip
+         : short_base == kRunShortCurrent ? kRunLongCurrent : kRunLongFull;
+}
+
+// A run at a level: skip, full run, or the level's pixel followed by a current run.
+uint8_t* EmitLevelRun(uint8_t* out, uint8_t* end, int count, int level) {
+  if (count <= 0) return out;
+  if (level == 0) return EmitRun(out, end, count, kRunShortSkip);
+  if (level == kRunFullLevel) return EmitRun(out, end, count, kRunShortFull);
+  if (!Room(out, end, kRunCodeRoom)) return nullptr;
+  *out++ = uint8_t(level);
+  return count > 1 ? EmitRun(out, end, count - 1, kRunShortCurrent) : out;
+}
+
+}  // namespace
+
+uint8_t* EmitRun(uint8_t* out, uint8_t* end, int length, uint8_t short_base) {
+  if (!out) return nullptr;
+  while (length > 0) {
+    if (!Room(out, end, kRunCodeRoom)) return nullptr;
+    int m = length > 0xFFFF ? 0xFFFF : length;
+    if (m < 32) {
+      *out++ = uint8_t(short_base + m);
+    } else if (m < 256) {
+      *out++ = short_base;
+      *out++ = uint8_t(m);
+    } else {
+      *out++ = LongCode(short_base);
+      out = Put16(out, m);
+    }
+    length -= m;
+  }
+  return out;
+}
+
+uint8_t* EmitRunCode(uint8_t* out, uint8_t* end, int count, int value, int scale) {
+  if (!out || count <= 0) return out;
+  return EmitLevelRun(out, end, count, ClampLevel(value * kRunFullLevel / scale));
+}
+
+namespace {
+
+template <typename ValueAt>
+uint8_t* EncodeValueRow(uint8_t* out, uint8_t* end, int count, int scale, ValueAt value_at) {
+  int x = 0;
+  while (x < count && out) {
+    int v = value_at(x);
+    int run_end = x + 1;
+    while (run_end < count && value_at(run_end) == v) ++run_end;
+    if (!(v == 0 && run_end == count)) out = EmitRunCode(out, end, run_end - x, v, scale);
+    x = run_end;
+  }
+  if (!out || !Room(out, end, 1)) return nullptr;
+  *out++ = kRunEndRow;
+  return out;
+}
+
+}  // namespace
+
+uint8_t* EncodeCoverageRow(uint8_t* out, uint8_t* end, int length, const uint8_t* coverage) {
+  return EncodeValueRow(out, end, length, 128, [coverage](int x) { return int(coverage[x]); });
+}
+
+uint8_t* EncodeAlphaRow(uint8_t* out, uint8_t* end, int count, const uint32_t* pixels) {
+  return EncodeValueRow(out, end, count, 255, [pixels](int x) { return int(pixels[x] >> 24); });
+}
+
+uint8_t* EncodePixelRow(uint8_t* out, uint8_t* end, int count, const uint32_t* pixels, PixelRowMode& mode) {
+  if (!out) return nullptr;
+  bool need_four = false;
+  for (int i = 0; i < count && !need_four; ++i) need_four = (pixels[i] >> 24) != 255;
+  int pixel_bytes = need_four ? 4 : 3;
+  if (count > 0xFFFF) count = 0xFFFF;
+  if (!Room(out, end, 1 + (count > 0 ? 3 + std::ptrdiff_t(count) * pixel_bytes : 0) + 1)) return nullptr;
+  if (need_four != mode.four_bytes) {
+    *out++ = need_four ? kRunPixels4 : kRunPixels3;
+    mode.four_bytes = need_four;
+  }
+  if (count > 0) {
+    *out++ = kRunLongLiteral;
+    out = Put16(out, count);
+    for (int i = 0; i < count; ++i) {
+      uint32_t p = pixels[i];
+      out[0] = uint8_t(p);
+      out[1] = uint8_t(p >> 8);
+      out[2] = uint8_t(p >> 16);
+      if (need_four) out[3] = uint8_t(p >> 24);
+      out += pixel_bytes;
+    }
+  }
+  *out++ = kRunEndRow;
+  return out;
+}
+
+uint8_t* EncodeDeltaRow(const int16_t* changes, const BitSet& marks, uint8_t* out, uint8_t* end,
+                        int shift, int* any_change) {
+  constexpr uint32_t kRowPositions = 8192;
+  int sum = 0;
+  int seen = 0;
+  uint32_t run_start = 0;
+  uint32_t search = 0;
+  while (out) {
+    uint32_t p = marks.FindNext(search);
+    if (p >= kRowPositions) break;
+    int change = changes[p];
+    if (change == 0) {
+      search = p + 1;
+      continue;
+    }
+    // The pending run: a partial level was already set by its single pixel.
+    const int run_level = ClampLevel(sum >> shift);
+    out = EmitRun(out, end, int(p - run_start),
+                  run_level == 0 ? kRunShortSkip : run_level == kRunFullLevel ? kRunShortFull : kRunShortCurrent);
+    if (!out) break;
+    // Single pixels while the level stays partial and each next position changes.
+    uint32_t q = p;
+    sum += change;
+    seen |= change;
+    int level = ClampLevel(sum >> shift);
+    while (level > 0 && level < kRunFullLevel) {
+      if (!Room(out, end, kRunCodeRoom)) {
+        out = nullptr;
+        break;
+      }
+      *out++ = uint8_t(level);
+      ++q;
+      if (q >= kRowPositions || changes[q] == 0) break;
+      sum += changes[q];
+      seen |= changes[q];
+      level = ClampLevel(sum >> shift);
+    }
+    // q opens the next run; the search resumes one past the last change added.
+    run_start = q;
+    bool partial = level > 0 && level < kRunFullLevel;
+    search = partial ? q : q + 1;
+  }
+  if (any_change) *any_change = seen;
+  if (!out || !Room(out, end, 1)) return nullptr;
+  *out++ = kRunEndRow;
+  return out;
+}
