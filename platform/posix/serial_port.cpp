@@ -232,17 +232,21 @@ bool SerialRead(SerialPort* port, void* buffer, uint32_t size, uint32_t* got) {
   }
   int64_t start = NowUs(), last_byte = start;
   uint32_t n = 0;
+  bool polled_ready = false;
   for (;;) {
     ssize_t r = ::read(port->fd, out + n, size - n);
     if (r > 0) {
       n += static_cast<uint32_t>(r);
       last_byte = NowUs();
+      polled_ready = false;
       if (n == size || first_byte_ends) break;
       continue;
     }
-    if (r == 0) return *got = n, Fail(EIO);  // the other side hung up
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN) return *got = n, Fail(errno);
+    // A raw terminal with VMIN 0 reads 0 when empty; empty after poll said
+    // ready means the other side hung up.
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && errno != EAGAIN) return *got = n, Fail(errno);
+    if (polled_ready) return *got = n, Fail(EIO);
     if (immediate) break;
     int64_t now = NowUs(), wait = -1;
     if (total_us >= 0) wait = std::max<int64_t>(0, start + total_us - now);
@@ -253,6 +257,7 @@ bool SerialRead(SerialPort* port, void* buffer, uint32_t size, uint32_t* got) {
     if (wait == 0) break;  // timed out: a short count, as Win32
     int ready = Wait(port->fd, POLLIN, wait);
     if (ready < 0) return *got = n, Fail(errno);
+    polled_ready = ready > 0;
   }
   *got = n;
   return true;
