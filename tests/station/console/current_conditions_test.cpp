@@ -140,7 +140,7 @@ TEST_F(CurrentConditionsTest, SilentConsoleAndHangUp) {
   EXPECT_EQ(LoadCurrentZephyraData_Z(), -101);
   EXPECT_EQ(LoadCurrentZephyraData_Z(), -101);  // the line stays dead
   EXPECT_EQ(CloseCommPort_Z(), 0);
-  ASSERT_EQ(OpenCommPort_Z(static_cast<int16_t>(ConsolePort()), 19200), 0);
+  ReopenAfterHangUp();
   EXPECT_EQ(LoadCurrentZephyraData_Z(), 0);
 }
 

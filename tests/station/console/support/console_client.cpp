@@ -79,3 +79,16 @@ void ConsoleTest::Fault(const std::string& kind, int arg, int skip) {
 }
 
 }  // namespace zeph_test
+
+namespace zeph_test {
+
+void ConsoleTest::ReopenAfterHangUp() {
+  int16_t result = -1;
+  for (int i = 0; i < 100 && result != 0; ++i) {
+    result = OpenCommPort_Z(static_cast<int16_t>(ConsolePort()), 19200);
+    if (result != 0) pf::SleepMs(20 * pf::TimeScale());  // 20 ms whatever the scale
+  }
+  ASSERT_EQ(result, 0);
+}
+
+}  // namespace zeph_test

@@ -27,6 +27,8 @@ class ConsoleTest : public ::testing::Test {
   // Command lines the stand-in received since the last call, '|' between them.
   std::string Log();
   void Fault(const std::string& kind, int arg = 0, int skip = 0);
+  // The stand-in serves a new terminal after a hang-up; opens it once it is there.
+  void ReopenAfterHangUp();
 };
 
 }  // namespace zeph_test
