@@ -50,6 +50,21 @@ class CPageFile {
   // Sets the text area from record 72's values.
   void SetTextArea(uint16_t file_rows, uint16_t file_columns);
 
+ private:
+  void ReadBody(PageStreamState* stream);
+  void FinishStream(int background, uint32_t flags);
+  void LineBreak();
+  void ExecuteSettingCode(int code, PageStreamState* stream);
+  void ExecuteSpecialCode(int code, PageStreamState* stream);
+  void ExecuteRecord(int code, PageStreamState* stream);
+  void ReadColorCode(PageStreamState* stream);
+  void ReadLineMetrics(PageStreamState* stream);
+  void ReadFacePath(int code, PageStreamState* stream);
+  void PlaceLogoCell(int n);
+  void PlaceText(const char16_t* text);
+
+ public:
+
   // Reading state, reset at the start of every stream.
   CPageStore* store_ = nullptr;
   int32_t attributeSelector = 0;

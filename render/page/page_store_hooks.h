@@ -19,6 +19,14 @@ struct PageStoreHooks {
   void (*update_all_row_states)();
   // Makes `order` describe `row`; returns the logical column of a visual one.
   int (*map_visual_column)(BidiOrder* order, int row, int column);
+  // Inserts a character cell at the cursor (the editor's insertion); may be null.
+  void (*insert_character)(uint16_t code);
+  // Makes a text object the current attributes, without notification.
+  void (*set_current_attributes)(const struct TextObject& object);
 };
+
+// The default of set_current_attributes: slots 0, 1 and 4-9 and the prompts
+// that mirror the object's fields.
+void RestoreCurrentAttributes(const struct TextObject& object);
 
 extern PageStoreHooks g_PageStoreHooks;

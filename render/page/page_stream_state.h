@@ -9,6 +9,7 @@
 constexpr int kStreamPathChars = 260;
 constexpr uint16_t kStreamBufferLength = 8192;
 constexpr uint8_t kStreamEnd = 26;
+constexpr int kMaxTextLine = 1024;  // widest text target
 
 // Raised by a failing read; caught by the parse that owns the stream.
 struct StreamReadFailure {

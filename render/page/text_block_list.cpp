@@ -1,0 +1,3 @@
+#include "render/page/text_block_list.h"
+
+CTextBlockList g_TextBlockList;

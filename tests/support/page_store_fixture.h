@@ -1,0 +1,77 @@
+// A fresh page store and prompt table for each page test, with the store's
+// and reader's outside calls recorded instead of made.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "render/page/attribute_table.h"
+#include "render/page/page_reader_links.h"
+#include "render/page/page_store.h"
+#include "render/page/page_store_hooks.h"
+#include "render/page/substitution.h"
+#include "support/glyphane_state.h"
+
+namespace testing_support {
+
+struct StoreCalls {
+  std::vector<int> dropped_entries;
+  std::vector<int> released_logos;
+};
+
+class PageStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_hooks_ = g_PageStoreHooks;
+    saved_links_ = g_PageReaderLinks;
+    calls() = StoreCalls();
+    g_PageStoreHooks.drop_cache_entry = [](uint16_t e) { calls().dropped_entries.push_back(e); };
+    g_PageStoreHooks.release_logo = [](int n) { calls().released_logos.push_back(n); };
+    g_Prompts = g_PromptTable;
+    g_PageType = 6;
+    std::memset(g_CurrentColors, 0, sizeof(g_CurrentColors));
+    g_PageStore.ClearAll();
+    g_PageStore.ResetAllLines();
+    g_PageStore.ResetCursor();
+    ClearSubstitutionSlots();
+  }
+  void TearDown() override {
+    g_PageStore.ResetAllLines();
+    g_PageStoreHooks = saved_hooks_;
+    g_PageReaderLinks = saved_links_;
+    g_PageType = 6;
+  }
+  static StoreCalls& calls() {
+    static StoreCalls c;
+    return c;
+  }
+
+  // Every block a line names is in use and named once; the shared block is all zero.
+  static void ExpectSoundBlocks() {
+    std::set<int> seen;
+    for (int row = 0; row < kPageRows; ++row) {
+      for (uint16_t n : g_PageStore.GetLine(row)->blocks) {
+        if (n == 0) continue;
+        EXPECT_TRUE(g_PageStore.IsBlockInUse(n)) << "row " << row << " names free block " << n;
+        EXPECT_TRUE(seen.insert(n).second) << "block " << n << " held twice";
+      }
+    }
+    const auto& empty = g_PageStore.SharedEmptyBlock();
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&empty);
+    for (size_t i = 0; i < sizeof(empty); ++i) ASSERT_EQ(bytes[i], 0) << "shared block byte " << i;
+  }
+
+  static int BlocksOf(int row) {
+    int n = 0;
+    for (uint16_t b : g_PageStore.GetLine(row)->blocks) n += b != 0;
+    return n;
+  }
+
+  GlyphaneStateGuard state_;
+  PageStoreHooks saved_hooks_;
+  PageReaderLinks saved_links_;
+};
+
+}  // namespace testing_support
