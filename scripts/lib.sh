@@ -53,6 +53,12 @@ wine_env() {
     /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || die "wineboot"
     /usr/lib/wine/wineserver -w || true
   fi
+  # Windows without a display: wine's null graphics driver.
+  if ! grep -q '"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    say "wine prefix: null graphics driver"
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || die "wine reg"
+    /usr/lib/wine/wineserver -w || true
+  fi
 }
 
 tiers_configure_all() {
