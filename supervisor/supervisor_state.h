@@ -77,6 +77,13 @@ struct SupervisorState {
   FileTime last_daily_restart = 0;  // local
   FileTime last_limit_check = 0;    // local
 
+  // Inside a watchdog tick: at most one player start.
+  bool in_tick = false;
+  bool started_this_tick = false;
+  // System check: local time of the previous tick, and the text already acted on.
+  FileTime previous_tick_local = 0;
+  std::string system_check_done;
+
   SupervisorLog log;
   // Setting texts already reported as unreadable, by key, so that a value
   // read every second is reported once and again only when it changes.

@@ -1,0 +1,7 @@
+#include "supervisor/crash_logger.h"
+
+namespace pv5bg {
+
+void PumpDebugEvents() {}
+
+}  // namespace pv5bg

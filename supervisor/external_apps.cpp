@@ -1,0 +1,8 @@
+#include "supervisor/external_apps.h"
+
+namespace pv5bg {
+
+void ManageFtpServer() {}
+void KeepExternalApplication() {}
+
+}  // namespace pv5bg
