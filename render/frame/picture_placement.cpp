@@ -42,7 +42,8 @@ std::unique_ptr<CRowWriter> MakeWriter(uint8_t* pixels, const ImportBitmapInfo& 
 }  // namespace
 
 int PlaceImportedImage(uint8_t* pixels, ImportBitmapInfo* info, CRowSource* source, int32_t rows,
-                       int32_t columns, uint32_t fill_color, int fit_mode) {
+                       int32_t columns, uint32_t fill_color, int fit_mode,
+                       CPlacedRowsHook* hook) {
   if (rows < 1 || columns < 1) return 1;
   g_ImportCancelRequested = 0;
   const ImportBitmapInfo target = *info;
@@ -143,6 +144,7 @@ int PlaceImportedImage(uint8_t* pixels, ImportBitmapInfo* info, CRowSource* sour
   writer->Flush(area_rows, area_columns);
   g_ImportHasTransparency = writer->Finish(area_rows, area_columns);
   writer.reset();
+  if (hook) hook->OnRowsPlaced(write_pixels, write_info);
 
   if (scaling) {
     ScaleImportedPicture(picture.Bits(), source_rows, fit.columns, scaled_rows, scaled_columns,
@@ -153,9 +155,10 @@ int PlaceImportedImage(uint8_t* pixels, ImportBitmapInfo* info, CRowSource* sour
 }
 
 int PlaceIntoTarget(ImportTarget& target, CRowSource& source, int32_t rows, int32_t columns,
-                    uint32_t fill_color, int fit_mode) {
+                    uint32_t fill_color, int fit_mode, CPlacedRowsHook* hook) {
   ImportBitmapInfo info = target.info;
-  int result = PlaceImportedImage(target.pixels, &info, &source, rows, columns, fill_color, fit_mode);
+  int result =
+      PlaceImportedImage(target.pixels, &info, &source, rows, columns, fill_color, fit_mode, hook);
   if (result == 1 || result == -1) return result;  // nothing was placed
   target.placed = true;
   target.placed_rows = g_ImportPlacedRows;

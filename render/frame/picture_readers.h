@@ -7,9 +7,13 @@
 int ReadBmpFile(const char* path, ImportTarget& target, int fit_mode);
 int ReadGifFile(const char* path, ImportTarget& target, int fit_mode);
 int ReadJpegFile(const char* path, ImportTarget& target, int fit_mode);
+int ReadPcxFile(const char* path, ImportTarget& target, int fit_mode);
+int ReadTgaFile(const char* path, ImportTarget& target, int fit_mode);
 
 // Reader bodies, run on the open import stream (ReadImportFile or
 // ReadImportMemory of picture_import.h).
 int ReadBmpStream(ImportTarget& target, int fit_mode);
 int ReadGifStream(ImportTarget& target, int fit_mode);
 int ReadJpegStream(ImportTarget& target, int fit_mode);
+int ReadPcxStream(ImportTarget& target, int fit_mode);
+int ReadTgaStream(ImportTarget& target, int fit_mode);

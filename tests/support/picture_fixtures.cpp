@@ -220,4 +220,150 @@ Bytes MakeGif(const GifSpec& s) {
   return b;
 }
 
+namespace {
+
+void PutRunLength(Bytes& out, const Bytes& line) {
+  for (size_t i = 0; i < line.size();) {
+    size_t n = 1;
+    while (i + n < line.size() && line[i + n] == line[i] && n < 63) ++n;
+    if (n > 1 || line[i] >= 192) out.push_back(static_cast<uint8_t>(192 | n));
+    out.push_back(line[i]);
+    i += n;
+  }
+}
+
+}  // namespace
+
+Bytes MakePcx(const PcxSpec& s) {
+  int bpl = s.bytes_per_line;
+  if (bpl == 0) bpl = ((s.width * s.bits + 7) / 8 + 1) & ~1;
+  Bytes b(128, 0);
+  b[0] = 10;
+  b[1] = 5;
+  b[2] = 1;
+  b[3] = static_cast<uint8_t>(s.bits);
+  auto set16 = [&](size_t at, uint32_t v) {
+    b[at] = static_cast<uint8_t>(v);
+    b[at + 1] = static_cast<uint8_t>(v >> 8);
+  };
+  set16(4, 3);  // window starts at 3, 5
+  set16(6, 5);
+  set16(8, 3 + s.width - 1);
+  set16(10, 5 + s.height - 1);
+  for (size_t i = 0; i < s.header_palette.size() && i < 16; ++i) {
+    b[16 + 3 * i] = static_cast<uint8_t>(s.header_palette[i]);
+    b[17 + 3 * i] = static_cast<uint8_t>(s.header_palette[i] >> 8);
+    b[18 + 3 * i] = static_cast<uint8_t>(s.header_palette[i] >> 16);
+  }
+  b[65] = static_cast<uint8_t>(s.layers);
+  set16(66, static_cast<uint32_t>(bpl));
+  set16(68, s.palette_info);
+  for (int y = 0; y < s.height; ++y) {
+    Bytes line(static_cast<size_t>(bpl) * s.layers, 0);
+    for (int x = 0; x < s.width; ++x) {
+      uint32_t v = s.pixels[static_cast<size_t>(y) * s.width + x];
+      if (s.bits == 8 && s.layers == 3) {
+        for (int l = 0; l < 3; ++l) line[static_cast<size_t>(l) * bpl + x] = static_cast<uint8_t>(v >> (8 * l));
+      } else if (s.bits == 8) {
+        line[x] = static_cast<uint8_t>(v);
+      } else if (s.bits == 4) {
+        line[x / 2] |= static_cast<uint8_t>((v & 15) << ((x & 1) ? 4 : 0));
+      } else {  // 1 bit per layer
+        for (int l = 0; l < s.layers; ++l)
+          if (v >> l & 1) line[static_cast<size_t>(l) * bpl + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+    }
+    PutRunLength(b, line);
+  }
+  if (!s.palette.empty()) {
+    b.push_back(12);
+    for (size_t i = 0; i < 256; ++i) PutRgb(b, i < s.palette.size() ? s.palette[i] : 0);
+  }
+  return b;
+}
+
+namespace {
+
+void PutTgaPixel(Bytes& b, int depth, uint32_t v) {
+  if (depth == 8) {
+    b.push_back(static_cast<uint8_t>(v));
+  } else if (depth == 16) {
+    Put16(b, v);
+  } else {
+    PutBgr(b, v);
+    if (depth == 32) b.push_back(static_cast<uint8_t>(v >> 24));
+  }
+}
+
+}  // namespace
+
+Bytes MakeTga(const TgaSpec& s) {
+  Bytes b;
+  b.push_back(static_cast<uint8_t>(s.id_length));
+  b.push_back(static_cast<uint8_t>(s.map_type));
+  b.push_back(static_cast<uint8_t>(s.image_type));
+  Put16(b, s.map_first);
+  Put16(b, static_cast<uint32_t>(s.map.size()));
+  b.push_back(static_cast<uint8_t>(s.map_entry_bits));
+  Put16(b, 0);
+  Put16(b, 0);
+  Put16(b, s.width);
+  Put16(b, s.height);
+  b.push_back(static_cast<uint8_t>(s.depth));
+  b.push_back(s.descriptor);
+  for (int i = 0; i < s.id_length; ++i) b.push_back(static_cast<uint8_t>(i));
+  for (uint32_t e : s.map) {
+    if (s.map_entry_bits == 16) Put16(b, e);
+    else if (s.map_entry_bits == 24) PutBgr(b, e);
+    else b.resize(b.size() + static_cast<size_t>((s.map_entry_bits + 7) / 8), 0x77);
+  }
+  // Units in file order: pixels, or bytes of 8 pixels for depth 1.
+  const bool top_down = (s.descriptor & 0x20) != 0;
+  std::vector<std::vector<uint32_t>> rows;
+  for (int i = 0; i < s.height; ++i) {
+    int y = top_down ? i : s.height - 1 - i;
+    std::vector<uint32_t> units;
+    if (s.depth == 1) {
+      for (int x = 0; x < s.width; x += 8) {
+        uint32_t byte = 0;
+        for (int k = 0; k < 8 && x + k < s.width; ++k)
+          if (s.pixels[static_cast<size_t>(y) * s.width + x + k]) byte |= 0x80u >> k;
+        units.push_back(byte);
+      }
+    } else {
+      for (int x = 0; x < s.width; ++x) units.push_back(s.pixels[static_cast<size_t>(y) * s.width + x]);
+    }
+    rows.push_back(units);
+  }
+  const int unit_depth = s.depth == 1 ? 8 : s.depth;
+  auto put_units = [&](const std::vector<uint32_t>& u) {
+    for (size_t i = 0; i < u.size();) {
+      size_t n = 1;
+      while (i + n < u.size() && u[i + n] == u[i] && n < 128) ++n;
+      if (n > 1) {
+        b.push_back(static_cast<uint8_t>(0x80 | (n - 1)));
+        PutTgaPixel(b, unit_depth, u[i]);
+      } else {
+        size_t m = 1;
+        while (i + m < u.size() && m < 128 && !(i + m + 1 < u.size() && u[i + m] == u[i + m + 1])) ++m;
+        b.push_back(static_cast<uint8_t>(m - 1));
+        for (size_t k = 0; k < m; ++k) PutTgaPixel(b, unit_depth, u[i + k]);
+        n = m;
+      }
+      i += n;
+    }
+  };
+  if ((s.image_type & 8) == 0) {
+    for (auto& r : rows)
+      for (uint32_t v : r) PutTgaPixel(b, unit_depth, v);
+  } else if (s.packets_cross_rows) {
+    std::vector<uint32_t> all;
+    for (auto& r : rows) all.insert(all.end(), r.begin(), r.end());
+    put_units(all);
+  } else {
+    for (auto& r : rows) put_units(r);
+  }
+  return b;
+}
+
 }  // namespace fixtures

@@ -49,4 +49,36 @@ struct GifSpec {
 Bytes GifImageData(const std::vector<uint8_t>& indices, int min_code_size);
 Bytes MakeGif(const GifSpec& spec);
 
+struct PcxSpec {
+  int width = 0;
+  int height = 0;
+  int bits = 8;
+  int layers = 1;
+  int bytes_per_line = 0;  // 0: the least whole, even count
+  uint16_t palette_info = 1;
+  std::vector<uint32_t> header_palette;  // up to 16 colours
+  std::vector<uint32_t> palette;         // written after the rows with byte 12
+  // Indices (paletted), or colours for 8 bits x 3 layers.
+  std::vector<uint32_t> pixels;
+};
+Bytes MakePcx(const PcxSpec& spec);
+
+struct TgaSpec {
+  int width = 0;
+  int height = 0;
+  int image_type = 2;  // 1, 2, 3 raw; 9, 10, 11 run-length
+  int depth = 24;
+  uint8_t descriptor = 0;  // bit 5: top-down
+  int id_length = 0;
+  int map_type = 0;
+  int map_first = 0;
+  int map_entry_bits = 24;
+  std::vector<uint32_t> map;  // colours (24) or raw 16-bit entries
+  // Top row first: indices (1, 8), raw 16-bit values, colours (24), colours
+  // whose top byte is the file's alpha byte (32).
+  std::vector<uint32_t> pixels;
+  bool packets_cross_rows = false;  // run-length packets run on over row ends
+};
+Bytes MakeTga(const TgaSpec& spec);
+
 }  // namespace fixtures
