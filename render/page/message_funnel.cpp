@@ -1,15 +1,49 @@
 #include "render/page/message_funnel.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "platform/message_box.h"
+#include "platform/process_exit.h"
 
 #include "render/page/error_list.h"
 #include "render/page/prompt_table.h"
 
 namespace {
 
-UiPlatform g_ui_platform = {nullptr, nullptr};
+pf::BoxKind KindOf(uint32_t buttons) {
+  switch (buttons & 0xF) {
+    case kBoxOkCancel: return pf::BoxKind::OkCancel;
+    case kBoxAbortRetryIgnore: return pf::BoxKind::AbortRetryIgnore;
+    case kBoxYesNoCancel:  // the platform has no three-button question; Yes/No is nearest
+    case kBoxYesNo: return pf::BoxKind::YesNo;
+    case kBoxRetryCancel: return pf::BoxKind::RetryCancel;
+    default: return pf::BoxKind::Ok;
+  }
+}
+
+pf::BoxIcon IconOf(uint32_t buttons) {
+  switch (buttons & 0xF0) {
+    case kBoxIconStop: return pf::BoxIcon::Error;
+    case kBoxIconQuestion: return pf::BoxIcon::Question;
+    case kBoxIconExclamation: return pf::BoxIcon::Warning;
+    case kBoxIconInformation: return pf::BoxIcon::Information;
+    default: return pf::BoxIcon::None;
+  }
+}
+
+int32_t AnswerId(pf::BoxAnswer a) {
+  switch (a) {
+    case pf::BoxAnswer::Ok: return kAnswerOk;
+    case pf::BoxAnswer::Cancel: return kAnswerCancel;
+    case pf::BoxAnswer::Yes: return kAnswerYes;
+    case pf::BoxAnswer::No: return kAnswerNo;
+    case pf::BoxAnswer::Retry: return kAnswerRetry;
+    case pf::BoxAnswer::Abort: return kAnswerAbort;
+    case pf::BoxAnswer::Ignore: return kAnswerIgnore;
+  }
+  return 0;
+}
 
 int32_t ShowFileError(int32_t value, const char* text) {
   // Error text (at most 256) and "\n", then the given text (at most 256).
@@ -34,9 +68,9 @@ void ClampPrompt(int32_t index) {
 
 }  // namespace
 
-void SetUiPlatform(const UiPlatform& platform) { g_ui_platform = platform; }
-
-const UiPlatform& CurrentUiPlatform() { return g_ui_platform; }
+int32_t ShowPlatformBox(const char* caption, const char* text, uint32_t buttons) {
+  return AnswerId(pf::ShowMessageBox(caption ? caption : "", text ? text : "", KindOf(buttons), IconOf(buttons)));
+}
 
 int32_t DefaultBoxAnswer(uint32_t buttons) {
   switch (buttons & 0xF) {
@@ -54,8 +88,7 @@ int32_t ShowMessageBox(const char* text, const char* caption, uint32_t buttons) 
   if (!text) text = "";
   int32_t result;
   if (g_ErrorMessagesDisabled == 0) {
-    result = g_ui_platform.show_box ? g_ui_platform.show_box(caption ? caption : "", text, buttons)
-                                    : DefaultBoxAnswer(buttons);
+    result = ShowPlatformBox(caption, text, buttons);
   } else {
     result = DefaultBoxAnswer(buttons);
   }
@@ -81,8 +114,7 @@ int32_t UI_CallBack(int32_t code, int32_t value, const char* text) {
       return 0;
     case kUiFatalError:
       ShowMessageBox("Fatal error occured\nAborting Program", "Scrivent", kBoxOk | kBoxIconStop);
-      if (g_ui_platform.fatal_exit) g_ui_platform.fatal_exit(kFatalExitCode);
-      std::abort();
+      pf::FatalExit(kFatalExitCode);  // returns only to a test hook
       return 0;
     default: {
       char buffer[128];

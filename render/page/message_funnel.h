@@ -36,15 +36,9 @@ constexpr int kFatalExitCode = 3;     // exit code of an aborted process
 
 int32_t UI_CallBack(int32_t code, int32_t value, const char* text);
 
-// Where boxes are shown and how the process ends. The library entry installs
-// the platform's; tests install their own. Without one a box gives its default
-// answer and a fatal error aborts.
-struct UiPlatform {
-  int32_t (*show_box)(const char* caption, const char* text, uint32_t buttons);  // a button id
-  void (*fatal_exit)(int code);
-};
-void SetUiPlatform(const UiPlatform& platform);
-const UiPlatform& CurrentUiPlatform();
+// Shows a box through the platform whatever the message-box setting, without
+// listing it; the answer as a button id.
+int32_t ShowPlatformBox(const char* caption, const char* text, uint32_t buttons);
 
 // A box while boxes are enabled, else the box's default answer; the text always
 // goes to the error list.

@@ -1,5 +1,6 @@
 // Test helpers for the renderer's module-wide state: a guard that restores the
-// prompt table and the error list, and a recorder of the boxes the funnel shows.
+// prompt table, the error list and the interface paths, and a recorder of the
+// boxes shown through the platform.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_box.h"
+#include "platform/process_exit.h"
+#include "render/frame/interface_state.h"
 #include "render/page/error_list.h"
 #include "render/page/message_funnel.h"
 #include "render/page/prompt_table.h"
@@ -22,7 +26,8 @@ class GlyphaneStateGuard {
       if (p.text) texts_[p.text] = std::string(p.text, p.text_length + 1);
     count_ = g_ErrorMessageCount;
     disabled_ = g_ErrorMessagesDisabled;
-    platform_ = CurrentUiPlatform();
+    std::memcpy(default_directory_, g_DefaultDirectory, sizeof default_directory_);
+    default_set_ = g_DefaultDirectorySet;
     g_ErrorMessageCount = 0;
   }
   ~GlyphaneStateGuard() {
@@ -31,7 +36,8 @@ class GlyphaneStateGuard {
     g_Prompts = g_PromptTable;
     g_ErrorMessageCount = count_;
     g_ErrorMessagesDisabled = disabled_;
-    SetUiPlatform(platform_);
+    std::memcpy(g_DefaultDirectory, default_directory_, sizeof default_directory_);
+    g_DefaultDirectorySet = default_set_;
   }
   GlyphaneStateGuard(const GlyphaneStateGuard&) = delete;
   GlyphaneStateGuard& operator=(const GlyphaneStateGuard&) = delete;
@@ -41,43 +47,48 @@ class GlyphaneStateGuard {
   std::map<char*, std::string> texts_;
   int32_t count_;
   int32_t disabled_;
-  UiPlatform platform_;
+  char default_directory_[kPathChars];
+  uint8_t default_set_;
 };
 
 struct ShownBox {
   std::string caption, text;
-  uint32_t buttons;
+  pf::BoxKind kind;
+  pf::BoxIcon icon;
 };
 
-// Records every box the funnel shows and answers from a queue (else with `fallback`).
+struct FatalExitCalled {
+  int code;
+};
+
+// Records every platform box and answers from a queue (else the kind's
+// default); a fatal exit throws FatalExitCalled to unwind the test.
 class BoxRecorder {
  public:
-  explicit BoxRecorder(int32_t fallback = kAnswerOk) {
-    fallback_ = fallback;
-    boxes().clear();
-    answers().clear();
-    SetUiPlatform({&Show, &Exit});
+  BoxRecorder() {
+    pf::SetMessageBoxHook([this](const std::string& caption, const std::string& text, pf::BoxKind kind,
+                                 pf::BoxIcon icon) {
+      boxes.push_back({caption, text, kind, icon});
+      if (answers.empty()) return pf::DefaultAnswer(kind);
+      pf::BoxAnswer a = answers.front();
+      answers.erase(answers.begin());
+      return a;
+    });
+    pf::SetFatalExitHook([this](int code) {
+      exits.push_back(code);
+      throw FatalExitCalled{code};
+    });
   }
-  static std::vector<ShownBox>& boxes() { static std::vector<ShownBox> b; return b; }
-  static std::vector<int32_t>& answers() { static std::vector<int32_t> a; return a; }
-  static std::vector<int>& exits() { static std::vector<int> e; return e; }
+  ~BoxRecorder() {
+    pf::SetMessageBoxHook(nullptr);
+    pf::SetFatalExitHook(nullptr);
+  }
+  BoxRecorder(const BoxRecorder&) = delete;
+  BoxRecorder& operator=(const BoxRecorder&) = delete;
 
-  struct FatalExitCalled { int code; };
-
- private:
-  static inline int32_t fallback_ = kAnswerOk;
-  static int32_t Show(const char* caption, const char* text, uint32_t buttons) {
-    boxes().push_back({caption, text, buttons});
-    if (answers().empty()) return fallback_;
-    int32_t a = answers().front();
-    answers().erase(answers().begin());
-    return a;
-  }
-  // Unwinds the test instead of ending the process.
-  static void Exit(int code) {
-    exits().push_back(code);
-    throw FatalExitCalled{code};
-  }
+  std::vector<ShownBox> boxes;
+  std::vector<pf::BoxAnswer> answers;
+  std::vector<int> exits;
 };
 
 }  // namespace testing_support

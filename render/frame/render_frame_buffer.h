@@ -1,0 +1,103 @@
+// The composed frame: a 32-bit bottom-up DIB built from the line buffers, with
+// one state word per screen row and short fill spans painted over rows; and the
+// output frame buffer that hands it to the player, scaled when asked.
+#pragma once
+#include <cstdint>
+
+#include "render/frame/frame_buffer.h"
+#include "render/page/row_flag_table.h"
+
+class CVirtualFrameBuffer;
+
+constexpr int kFillSpanLists = 8;
+constexpr int kFillSpansPerList = 32;
+
+struct FillSpan {
+  int32_t fill, from, to;
+};
+struct FillSpanList {
+  uint8_t count;
+  FillSpan spans[kFillSpansPerList];
+};
+
+class CRenderFrameBuffer : public CFrameBuffer {
+ public:
+  explicit CRenderFrameBuffer(CVirtualFrameBuffer* vfb);
+  ~CRenderFrameBuffer() override;
+
+  void GetInfo(FrameBufferInfo* info) override;
+  uint8_t* GetBits() override { return pixels_; }
+  void Scroll(int n) override;
+  void RefreshRect(int, int, int, int, int) override {}
+
+  // Sets the size and (re)allocates the DIB when it must grow, writes its
+  // header and composes every row once. A failed allocation ends the process.
+  bool Allocate(int rows, int columns);
+  void ComposeRow(int row, int slot, int first_column, int count, int batch);
+  void ComposeRowRange(int first, int last, int limit);
+  void ComposePendingRows();
+  bool UpdateRowStates(int first, int last);
+  void SetRowOwners(int first, int last, int inner_list, int edge_list, bool mark);
+  void AddFillSpan(int from, int to, int list);
+  void ClearFillSpans(int list);
+  static void BlendOverColor(uint8_t* pixels, int64_t count, uint32_t colour);
+  void BeginRender() {}
+  int IsDirty() const;
+  void Update();
+  void ComposeRect(int first_row, int row_count, int first_column, int column_count);
+  int TakeChangedFlag();
+  void ResetOutput() {}
+  void FrameComplete() {}
+  void NotifyLayoutChanged() {}
+  void* GetDib() const { return dib_; }
+  uint32_t RowState(int row) const { return row_states_[row]; }
+  const FillSpanList& SpanList(int list) const { return span_lists_[list]; }
+
+ protected:
+  uint8_t* DibRow(int row) const { return pixels_ + static_cast<int64_t>(columns_) * 4 * (rows_ - row - 1); }
+  void CloseBatch();
+
+  CVirtualFrameBuffer* vfb_;
+  uint8_t* block_ = nullptr;  // the DIB, held for the library's lifetime
+  uint64_t block_bytes_ = 0;
+  uint8_t* dib_ = nullptr;
+  uint8_t* pixels_ = nullptr;
+  int64_t pixel_bytes_ = 0;
+  int32_t scale_percent_ = 100;
+  int32_t remembered_rows_ = 0, remembered_columns_ = 0;
+  int32_t scanner_ = 0;
+  int32_t refresh_done_ = 1, frame_pending_ = 1;
+  int32_t batch_first_ = 0, batch_count_ = 0;
+  bool batching_ = true;
+  uint32_t row_states_[kRowCount] = {};
+  int8_t row_fill_lists_[kRowCount] = {};
+  FillSpanList span_lists_[kFillSpanLists] = {};
+  int32_t changed_ = 0;
+};
+
+class COutputFrameBuffer : public CRenderFrameBuffer {
+ public:
+  explicit COutputFrameBuffer(CVirtualFrameBuffer* vfb);
+
+  bool Allocate();
+  // The output size: accepted within the render size (1), else the video-format
+  // dialog runs (0).
+  int32_t SetOutputSize(int32_t rows, int32_t columns);
+  // Keeps the output size inside the render frame and the scaler set up for it.
+  void FitOutputSize();
+  void BuildOutputBitmap();
+  const uint8_t* GetRenderedScanline(int row);
+  int OutputRows() const { return output_rows_; }
+  int OutputColumns() const { return output_columns_; }
+
+ private:
+  void SetUpScaler();
+
+  int32_t output_rows_;
+  int32_t output_columns_;
+};
+
+extern COutputFrameBuffer g_OutputFrameBuffer;
+
+void MarkRowsForRedraw(int first, int last, int block);
+void UpdateAllRowStates();

@@ -1,0 +1,57 @@
+// The line buffers the page is drawn into: one pool of 32-bit rows as wide as
+// the render frame, mapped to screen rows by the row flag table.
+#pragma once
+#include <cstdint>
+
+#include "render/page/row_flag_table.h"
+
+class CBackgroundImage;
+struct TextColor;
+struct TextureHeader;
+
+// Crawl-limit warning bands (set by the page store's crawl-height check).
+extern uint32_t g_CrawlLimitBandColor;
+extern int32_t g_CrawlLimitBands[2][2];  // two inclusive row ranges
+// Rightmost extent reached by drawing.
+extern int32_t g_DrawnRightColumn;
+
+// Where the drawing finds the texture of fill n (1..8); null draws solid. The
+// face memory registers it.
+using TextureLookup = const TextureHeader* (*)(int fill);
+void SetTextureLookup(TextureLookup lookup);
+
+class CVirtualFrameBuffer : public RowSlotBuffers {
+ public:
+  explicit CVirtualFrameBuffer(CBackgroundImage* background);
+  ~CVirtualFrameBuffer() override;
+  CVirtualFrameBuffer(const CVirtualFrameBuffer&) = delete;
+  CVirtualFrameBuffer& operator=(const CVirtualFrameBuffer&) = delete;
+
+  // Line buffers for g_ScreenLines x g_ScreenColumns. Memory is kept and only
+  // reallocated when a larger frame needs more. False never returns: a failed
+  // allocation ends the process after its message.
+  bool Allocate();
+  void ClearSlot(int slot) override;
+  int FillSlotFromBackground(int slot, int row);
+  void RefreshBackgroundRows(int first, int last) override;
+  void DrawRunList(const uint8_t* object, int row, int column, const TextColor& first, const TextColor& second,
+                   int gradient_start, int gradient_rows, int start_offset_flag);
+  uint8_t* GetSlotPixels(int row, int slot, int column, int* count, int* bytes_per_pixel);
+  uint8_t* GetRowPixels(int row, int column, int* count, int* bytes_per_pixel);
+  void MarkRowsForRedraw(int first, int last, int block);
+  int RowHasBackground(int slot, int row);
+  void GetPixel(int column, int row, uint8_t out[4]);
+
+  uint8_t* SlotBuffer(int slot) const { return slot >= 0 && slot < kRowCount ? buffers_[slot] : nullptr; }
+  int Columns() const { return columns_; }
+  CBackgroundImage* Background() const { return background_; }
+
+ private:
+  CBackgroundImage* background_;
+  uint8_t* memory_ = nullptr;
+  int64_t memory_bytes_ = 0;
+  int32_t columns_ = 0;  // columns the buffers were laid out for
+  uint8_t* buffers_[kRowCount] = {};
+};
+
+extern CVirtualFrameBuffer g_VirtualFrameBuffer;

@@ -1,0 +1,162 @@
+// Loads the Glyphane library as the player does (dlopen, or LoadLibrary under
+// Windows), finds every export by its exported name and walks the road of one
+// page as far as the library renders today.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+#pragma pack(push, 1)
+struct InfoHeader {
+  uint32_t size;
+  int32_t width, height;
+  uint16_t planes, bit_count;
+  uint32_t compression, image_size;
+  int32_t x_ppm, y_ppm;
+  uint32_t used, important;
+};
+struct Rect {
+  int32_t left, top, right, bottom;
+};
+#pragma pack(pop)
+static_assert(sizeof(InfoHeader) == 40 && sizeof(Rect) == 16);
+
+#ifdef _WIN32
+constexpr const char* kSetWorkingDirectory = "?SetWorkingDirectory@@YAXPBD@Z";
+constexpr const char* kChangeVariableValueW = "?ChangeVariableValue_W@@YAHPB_W0@Z";
+#else
+constexpr const char* kSetWorkingDirectory = "_Z19SetWorkingDirectoryPKc";
+constexpr const char* kChangeVariableValueW = "_Z21ChangeVariableValue_WPKDsS0_";
+#endif
+
+const char* const kPlainExports[] = {
+    "ChangeVariableValue", "CompositeBackgroundColor", "DisableErrorMessages", "DumpCrawlScans",
+    "DumpRollScans", "GetBackgroundColor", "GetBackgroundImageWindow", "GetBitmapData", "GetBitmapHeader",
+    "GetCrawlDirection", "GetDefaultDirectory", "GetErrorMessageCount", "GetErrorMessageString",
+    "GetFaceFilename", "GetNextUsedFace", "GetPromptString", "GetPromptValue", "GetTypefaceName",
+    "GetUnscaledScanline", "GetVideoWindowPosition", "InitializeTR", "InitializeTR_Ex", "PageHasTextFX",
+    "PrepareTextFX", "ReadNewSetupFile", "ReadPageFile", "RenderBufferedData", "RenderChangedValues",
+    "RenderPageFile", "RenderTextFX", "ResetErrorMessages", "ResizeRenderor", "SetImageDimensions",
+    "SetPromptString", "SetPromptValue", "TerminateTR", "WriteNewSetupFile"};
+
+class Library {
+ public:
+  Library() {
+#ifdef _WIN32
+    std::string path = GLYPHANE_LIBRARY;
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;  // wine's view of the host
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    handle_ = LoadLibraryA(path.c_str());
+#else
+    handle_ = dlopen(GLYPHANE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+#endif
+  }
+  ~Library() {
+#ifdef _WIN32
+    if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
+#else
+    if (handle_) dlclose(handle_);
+#endif
+  }
+  bool loaded() const { return handle_ != nullptr; }
+  void* Find(const char* name) const {
+#ifdef _WIN32
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+#else
+    return dlsym(handle_, name);
+#endif
+  }
+  template <typename F>
+  F Get(const char* name) const {
+    return reinterpret_cast<F>(Find(name));
+  }
+
+ private:
+  void* handle_ = nullptr;
+};
+
+// Drive Z: is the host's root under wine and in our posix platform alike.
+std::string WindowsFolder(const std::string& host) {
+  std::string path = "Z:" + host;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+TEST(GlyphaneHost, EveryExportIsFoundByName) {
+  Library lib;
+  ASSERT_TRUE(lib.loaded()) << GLYPHANE_LIBRARY;
+  for (const char* name : kPlainExports) EXPECT_NE(lib.Find(name), nullptr) << name;
+  EXPECT_NE(lib.Find(kSetWorkingDirectory), nullptr);
+  EXPECT_NE(lib.Find(kChangeVariableValueW), nullptr);
+  // The decorated two are exported under their decorated names only.
+  EXPECT_EQ(lib.Find("SetWorkingDirectory"), nullptr);
+  EXPECT_EQ(lib.Find("ChangeVariableValue_W"), nullptr);
+}
+
+TEST(GlyphaneHost, RoadOfOnePage) {
+  Library lib;
+  ASSERT_TRUE(lib.loaded());
+  const char* tmp = std::getenv("PV_TEST_TMP");
+  std::string host = std::string(tmp ? tmp : "/tmp/pv-test") + "/host-road";
+  std::filesystem::create_directories(host);
+  std::filesystem::remove(host + "/SCRIVENT.CFG");
+  std::filesystem::remove(host + "/CONFIGURATION.DAT");
+  std::string folder = WindowsFolder(host);
+
+  auto disable = lib.Get<int32_t (*)(int32_t)>("DisableErrorMessages");
+  auto set_folder = lib.Get<void (*)(const char*)>(kSetWorkingDirectory);
+  auto init = lib.Get<const char* (*)(const char*, int32_t, int32_t, int32_t, int32_t)>("InitializeTR_Ex");
+  auto header = lib.Get<InfoHeader* (*)()>("GetBitmapHeader");
+  auto data = lib.Get<uint8_t* (*)()>("GetBitmapData");
+  auto dimensions = lib.Get<int32_t (*)(int32_t, int32_t)>("SetImageDimensions");
+  auto prompt_value = lib.Get<int32_t (*)(uint32_t)>("GetPromptValue");
+  auto prompt_text = lib.Get<char* (*)(uint32_t)>("GetPromptString");
+  auto default_dir = lib.Get<char* (*)()>("GetDefaultDirectory");
+  auto scanline = lib.Get<uint8_t* (*)(int32_t)>("GetUnscaledScanline");
+  auto video = lib.Get<int32_t (*)(Rect*)>("GetVideoWindowPosition");
+  auto text_fx = lib.Get<const char* (*)()>("PrepareTextFX");
+  auto terminate = lib.Get<int32_t (*)()>("TerminateTR");
+  ASSERT_TRUE(disable && set_folder && init && header && data && dimensions && terminate);
+
+  EXPECT_EQ(disable(1), 1);
+  EXPECT_STREQ(text_fx(), "Text Effects Not Supported");
+  EXPECT_EQ(data(), nullptr);  // nothing before initialisation
+  set_folder(folder.c_str());
+  EXPECT_STREQ(default_dir(), folder.c_str());
+  ASSERT_EQ(init("", 0, 0, 0, 0), nullptr);
+  EXPECT_STREQ(prompt_text(15), "DEFAULT");
+  EXPECT_TRUE(std::filesystem::exists(host + "/SCRIVENT.CFG"));
+
+  const InfoHeader* h = header();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->width, 720);
+  EXPECT_EQ(h->height, 576);
+  EXPECT_EQ(h->bit_count, 32);
+  // The output size from load is smaller than this frame: the bitmap is scaled.
+  uint8_t* bits = data();
+  ASSERT_NE(bits, nullptr);
+  EXPECT_EQ(data(), bits);
+  EXPECT_EQ(dimensions(576, 720), 1);
+  EXPECT_EQ(data(), bits);
+  EXPECT_EQ(scanline(-1), nullptr);
+  EXPECT_EQ(scanline(576), nullptr);
+  Rect r = {1, 2, 3, 4};
+  EXPECT_EQ(video(&r), 0);
+  EXPECT_EQ(prompt_value(0), 32);
+  EXPECT_EQ(terminate(), 0);
+}
+
+}  // namespace
