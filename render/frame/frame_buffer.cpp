@@ -1,6 +1,8 @@
 #include "render/frame/frame_buffer.h"
 
-CFrameBuffer::~CFrameBuffer() = default;
+#include "render/frame/transition_effect.h"
+
+CFrameBuffer::~CFrameBuffer() { delete effect_; }
 
 void CFrameBuffer::GetInfo(FrameBufferInfo* info) {
   info->columns = columns_;
