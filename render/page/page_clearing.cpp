@@ -59,6 +59,7 @@ void CPageStore::ClearCell(TextObject* cell) {
   if (cell == nullptr || IsSharedEmptyCell(cell)) return;
   ReleaseCell(cell);
   std::memset(cell, 0, sizeof(*cell));
+  exhausted_ = false;
 }
 
 void CPageStore::SetObjectCode(uint16_t code, TextObject* cell) {
@@ -66,6 +67,7 @@ void CPageStore::SetObjectCode(uint16_t code, TextObject* cell) {
   if (IsLogoFace(cell->face)) g_PageStoreHooks.release_logo(LogoNumberOfFace(cell->face));
   cell->code = code;
   cell->form = 0;
+  if (code == 0) exhausted_ = false;
   if (cell->face == 0 || cell->face > kLastTypeface) ApplyCurrentAttributes(kAttrAllButCode, kAllColorGroups, cell);
   if (cell->cacheEntry != 0) g_PageStoreHooks.drop_cache_entry(cell->cacheEntry);
   cell->cacheEntry = 0;
@@ -96,4 +98,5 @@ void CPageStore::DeleteCharacter(int row, int column) {
     block = next;
   }
   std::memset(&block->cells[kCellsPerBlock - 1], 0, sizeof(TextObject));
+  exhausted_ = false;
 }

@@ -44,6 +44,7 @@ void CPageStore::ClearAll() {
     line.blockId = -1;
   }
   next_block_ = 1;
+  exhausted_ = false;
   BindAttributeTable();
 }
 
@@ -51,6 +52,7 @@ void CPageStore::ResetAllLines() {
   std::memset(change_marks_, 0, sizeof(change_marks_));
   std::memset(in_use_, 0, sizeof(in_use_));
   next_block_ = 1;
+  exhausted_ = false;
   for (int row = 0; row < kPageRows; ++row) ResetLine(row);
 }
 
@@ -109,10 +111,14 @@ TextObject* CPageStore::GetTextObject(int row, int column, BidiOrder* order, int
 }
 
 int CPageStore::TakeFreeBlock(int row_in_work, int& wraps) {
+  if (exhausted_) return 0;
   for (;;) {
     if (next_block_ > kBlockCount) {
       ++wraps;
-      if (wraps == 3) return 0;
+      if (wraps == 3) {
+        exhausted_ = true;
+        return 0;
+      }
       if (wraps == 2) {
         // Reclaim the empty tails of every other line; the line being
         // written keeps the blocks this call has just given it.
@@ -155,6 +161,7 @@ void CPageStore::FreeBlock(int n) {
   if (!IsBlockInUse(n)) return;
   for (TextObject& cell : storage_[n - 1].cells) ReleaseCell(&cell);
   in_use_[n] = 0;
+  exhausted_ = false;
   // No line may keep pointing at a free block.
   const int owner = owner_[n];
   uint16_t& hinted = lines_[owner / kBlocksPerLine].blocks[owner % kBlocksPerLine];

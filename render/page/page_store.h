@@ -62,6 +62,8 @@ class CPageStore {
   const ObjectBlock& SharedEmptyBlock() const { return empty_block_; }
   bool IsBlockInUse(int n) const { return n >= 1 && n <= kBlockCount && in_use_[n] != 0; }
   int NextBlockToTry() const { return next_block_; }
+  // Something may have emptied cells: the next full-pool allocation reclaims again.
+  void NoteCellsEmptied() { exhausted_ = false; }
 
   // Change marks. Rows outside 0..1023 are ignored.
   int MarkLineChanged(int row, uint16_t bits);
@@ -112,6 +114,9 @@ class CPageStore {
   ObjectBlock storage_[kBlockCount];
   int32_t tab_stops_[kTabStops];
   int32_t next_block_;
+  // Set when an allocation found the pool full even after reclaiming; cleared
+  // by anything that can make room, so a full pool fails fast.
+  bool exhausted_ = false;
   CPageFile page_file_;
 };
 

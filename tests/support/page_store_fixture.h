@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "render/page/attribute_table.h"
@@ -61,6 +62,26 @@ class PageStoreTest : public ::testing::Test {
     const auto& empty = g_PageStore.SharedEmptyBlock();
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&empty);
     for (size_t i = 0; i < sizeof(empty); ++i) ASSERT_EQ(bytes[i], 0) << "shared block byte " << i;
+  }
+
+  // Parses bytes as a page in memory.
+  static int32_t Parse(const std::vector<uint8_t>& bytes, int background = 0, uint32_t flags = 0) {
+    PageStreamState stream;
+    stream.SetMemory(bytes.data(), bytes.size());
+    return g_PageStore.ParseStream(&stream, background, flags);
+  }
+
+  // The codes of a row's cells up to its last written one.
+  static std::u16string RowText(int row) {
+    std::u16string text;
+    for (int column = 0; column < kLineColumns; ++column) {
+      const TextObject* cell = g_PageStore.GetTextObject(row, column);
+      if (cell != nullptr && !g_PageStore.IsSharedEmptyCell(cell) && (cell->face != 0 || cell->code != 0)) {
+        text.resize(column, u' ');
+        text += static_cast<char16_t>(cell->code);
+      }
+    }
+    return text;
   }
 
   static int BlocksOf(int row) {

@@ -68,6 +68,11 @@ TEST_F(PageStoreTest, FullPoolGivesNullAfterTheThirdWrapAndStaysSound) {
   EXPECT_EQ(g_PageStore.GetOrAllocateTextObject(400, 0), nullptr);
   EXPECT_EQ(BlocksOf(400), 0);
   ExpectSoundBlocks();
+  // Room made by clearing is found again.
+  g_PageStore.ClearLineFrom(0, 0);
+  EXPECT_NE(g_PageStore.GetOrAllocateTextObject(400, 200), nullptr);
+  EXPECT_EQ(BlocksOf(400), 7);
+  ExpectSoundBlocks();
 }
 
 TEST_F(PageStoreTest, SecondWrapReclaimsEmptyTailsButNotTheLineInWork) {
@@ -147,7 +152,7 @@ TEST_F(PageStoreTest, CurrentAttributesGoIntoCellsWithoutCode) {
   EXPECT_EQ(cell.face, 3);
   EXPECT_EQ(cell.attrF, -4);
   EXPECT_EQ(cell.code, 'k');
-  EXPECT_EQ(cell.colors[0].color, 0x112233u);
+  EXPECT_EQ(uint32_t(cell.colors[0].color), 0x112233u);
   EXPECT_EQ(cell.colors[0].opacity, 200);
   EXPECT_EQ(changed & (kAttrSize | kAttrSlant | kAttrFace | kAttrByteF), kAttrSize | kAttrSlant | kAttrFace | kAttrByteF);
   EXPECT_EQ(changed & kAttrCode, 0u);
@@ -163,7 +168,7 @@ TEST_F(PageStoreTest, ReportedAttributesSkipTheFaceOfLogos) {
   g_PageStore.ReportAttributes(0xFFFFFFFF, 0xFFFF, &cell);
   EXPECT_EQ(g_Prompts[7].value, 2);
   EXPECT_EQ(g_Prompts[0].value, 77);
-  EXPECT_EQ(g_CurrentColors[4].color, 0xABCDEFu);
+  EXPECT_EQ(uint32_t(g_CurrentColors[4].color), 0xABCDEFu);
   EXPECT_EQ(g_Prompts[47].value, -1);
   cell.face = 12;
   g_PageStore.ReportAttributes(kAttrFace, 0, &cell);
