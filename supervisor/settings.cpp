@@ -13,11 +13,13 @@ constexpr uint32_t kValueBuffer = 1024;
 constexpr int32_t kDefaultMilliseconds = 60000;
 const char* const kWhiteSpace = " \f\n\r\t\v";
 
+std::string g_registry_key = kRegistryKey;
+
 std::string ReadRegistryValue(const char* name, const char* default_text) {
   std::string result = default_text;
   pf::RegistryKey key;
   // Only a key that existed before can hold values; a new one stays empty.
-  if (key.Create(pf::RegistryRoot::LocalMachine, kRegistryKey) == pf::RegistryOpen::Existed) {
+  if (key.Create(pf::RegistryRoot::LocalMachine, g_registry_key) == pf::RegistryOpen::Existed) {
     std::string value;
     if (key.QueryString(name, value)) result = value;
   }
@@ -51,6 +53,8 @@ const char* const kLimitKeys[kLimitCount] = {
     "Nonpaged Pool Hard Limit", "Pagefile Soft Limit",      "Pagefile Hard Limit"};
 
 }  // namespace
+
+void SetRegistryKeyForTests(const std::string& path) { g_registry_key = path.empty() ? kRegistryKey : path; }
 
 std::string GetApplicationFolder() { return ReadRegistryValue("Application Folder", "C:\\PV5Player"); }
 std::string GetSettingsFolder() { return ReadRegistryValue("Settings Folder", "C:\\PV5Player\\Settings"); }

@@ -7,6 +7,8 @@
 namespace pv5bg {
 
 constexpr const char* kRegistryKey = "SOFTWARE\\Tollmark Technology\\Pictavia";
+// Tests: read the values from another key of HKEY_LOCAL_MACHINE ("" restores kRegistryKey).
+void SetRegistryKeyForTests(const std::string& path);
 
 // The registry value or its default, read afresh at every call.
 std::string GetApplicationFolder();
