@@ -21,4 +21,28 @@ bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
   return true;
 }
 
+namespace {
+bool Match(const std::u16string& pat, size_t pi, const std::u16string& name, size_t ni) {
+  while (pi < pat.size()) {
+    const char16_t c = pat[pi];
+    if (c == u'*') {
+      while (pi < pat.size() && pat[pi] == u'*') ++pi;
+      if (pi == pat.size()) return true;
+      for (size_t k = ni; k <= name.size(); ++k)
+        if (Match(pat, pi, name, k)) return true;
+      return false;
+    }
+    if (ni == name.size()) return pat.compare(pi, std::u16string::npos, u".*") == 0;
+    if (c != u'?' && FoldCase(c) != FoldCase(name[ni])) return false;
+    ++pi;
+    ++ni;
+  }
+  return ni == name.size();
+}
+}  // namespace
+
+bool WildcardMatch(const std::u16string& pattern, const std::u16string& name) {
+  return Match(pattern, 0, name, 0);
+}
+
 }  // namespace pf::detail

@@ -224,28 +224,6 @@ std::string Host(const std::string& path) {
 
 bool StatHost(const std::string& host, struct stat& st) { return ::stat(host.c_str(), &st) == 0; }
 
-// --- wildcards --------------------------------------------------------------
-
-// '*' any run, '?' one character, matched without case; a trailing ".*"
-// also matches a name without an extension, as "*.*" matches every name.
-bool Wildcard(const std::u16string& pat, size_t pi, const std::u16string& name, size_t ni) {
-  while (pi < pat.size()) {
-    const char16_t c = pat[pi];
-    if (c == '*') {
-      while (pi < pat.size() && pat[pi] == '*') ++pi;
-      if (pi == pat.size()) return true;
-      for (size_t k = ni; k <= name.size(); ++k)
-        if (Wildcard(pat, pi, name, k)) return true;
-      return false;
-    }
-    if (ni == name.size()) return pat.compare(pi, std::u16string::npos, u".*") == 0;
-    if (c != '?' && detail::FoldCase(c) != detail::FoldCase(name[ni])) return false;
-    ++pi;
-    ++ni;
-  }
-  return ni == name.size();
-}
-
 // --- errno for the File class ---------------------------------------------
 
 struct Fd {
@@ -325,6 +303,8 @@ bool CreateFolder(const std::string& path) { return mkdir(Host(path).c_str(), 07
 
 bool RemoveFile(const std::string& path) { return unlink(Host(path).c_str()) == 0; }
 
+bool RemoveFolder(const std::string& path) { return rmdir(Host(path).c_str()) == 0; }
+
 // Like MoveFile: an existing target is not replaced.
 bool RenameFile(const std::string& from, const std::string& to) {
   const std::string src = Host(from), dst = Host(to);
@@ -349,7 +329,7 @@ std::vector<std::string> ListFolder(const std::string& folder, const std::string
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     const std::u16string wide = Utf8ToUtf16(name);
-    if (Wildcard(pat, 0, wide, 0)) names.push_back(Utf16ToAnsi(wide));
+    if (detail::WildcardMatch(pat, wide)) names.push_back(Utf16ToAnsi(wide));
   }
   closedir(dir);
   std::sort(names.begin(), names.end());

@@ -4,9 +4,10 @@
 // it had (UTF-16LE with BOM, else the ANSI code page); a new file is ANSI.
 //
 // A line is, after leading blanks: "[name]" a section header (text up to the
-// last ']'), ";..." a comment, empty, or "key=value" (split at the first '=',
-// both sides trimmed); a line without '=' is a key without value, which reads
-// as missing and lists only in whole-section reads.
+// last ']', trimmed), ";..." a comment, empty, or "key=value" (split at the
+// first '=', both sides trimmed); a line without '=' is a key without value,
+// which reads as missing and lists only in whole-section reads. Lines before
+// the first header form a section with the empty name.
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -99,7 +100,7 @@ Line Parse(const U16& raw) {
     const size_t close = raw.rfind(']');
     if (close != U16::npos && close > b) {
       line.kind = Kind::Section;
-      line.name = raw.substr(b + 1, close - b - 1);
+      line.name = Trim(raw.substr(b + 1, close - b - 1));
       return line;
     }
   }
@@ -115,18 +116,23 @@ Line Parse(const U16& raw) {
   return line;
 }
 
-// Lines [begin, end) of the first section named `name`; header is begin - 1.
+// Lines [begin, end) of the first section named `name`, whose header line
+// is begin - 1 (none for the nameless section at the top).
 struct Range {
   size_t begin, end;
+  bool has_header;
 };
 
+size_t NextHeader(const Document& doc, size_t from) {
+  while (from < doc.lines.size() && Parse(doc.lines[from]).kind != Kind::Section) ++from;
+  return from;
+}
+
 std::optional<Range> FindSection(const Document& doc, const U16& name) {
+  if (name.empty()) return Range{0, NextHeader(doc, 0), false};
   for (size_t i = 0; i < doc.lines.size(); ++i) {
     const Line l = Parse(doc.lines[i]);
-    if (l.kind != Kind::Section || !detail::EqualNoCase(l.name, name)) continue;
-    size_t end = i + 1;
-    while (end < doc.lines.size() && Parse(doc.lines[end]).kind != Kind::Section) ++end;
-    return Range{i + 1, end};
+    if (l.kind == Kind::Section && detail::EqualNoCase(l.name, name)) return Range{i + 1, NextHeader(doc, i + 1), true};
   }
   return std::nullopt;
 }
@@ -207,16 +213,20 @@ uint32_t GetString(const std::optional<U16>& section, const std::optional<U16>& 
     }
     return CopyList(names, out, size);
   }
+  // Trailing spaces of the default are dropped.
+  U16 fallback = def ? *def : U16();
+  while (!fallback.empty() && fallback.back() == ' ') fallback.pop_back();
   const std::optional<Range> range = FindSection(doc, Trim(*section));
   if (!key) {
     std::vector<U16> keys;
     if (range) {
       for (size_t i = range->begin; i < range->end; ++i) {
         const Line l = Parse(doc.lines[i]);
-        if (l.kind == Kind::Key && l.has_value && !l.name.empty()) keys.push_back(l.name);
+        if (l.kind == Kind::Key && l.has_value) keys.push_back(l.name);
       }
     }
-    return CopyList(keys, out, size);
+    // No keys (or no section): the default, as one string.
+    return keys.empty() ? CopyString(fallback, out, size) : CopyList(keys, out, size);
   }
   if (range) {
     if (const std::optional<size_t> at = FindKey(doc, *range, Trim(*key))) {
@@ -224,9 +234,6 @@ uint32_t GetString(const std::optional<U16>& section, const std::optional<U16>& 
       if (l.has_value) return CopyString(Unquote(l.value), out, size);
     }
   }
-  // Trailing spaces of the default are dropped.
-  U16 fallback = def ? *def : U16();
-  while (!fallback.empty() && fallback.back() == ' ') fallback.pop_back();
   return CopyString(fallback, out, size);
 }
 
@@ -238,7 +245,7 @@ uint32_t GetSection(const U16& section, char16_t* out, uint32_t size, const std:
   if (const std::optional<Range> range = FindSection(doc, Trim(section))) {
     for (size_t i = range->begin; i < range->end; ++i) {
       const Line l = Parse(doc.lines[i]);
-      if (l.kind != Kind::Key || l.name.empty()) continue;
+      if (l.kind != Kind::Key) continue;
       entries.push_back(l.has_value ? l.name + u'=' + l.value : l.name);
     }
   }
@@ -254,7 +261,7 @@ bool WriteString(const std::optional<U16>& section, const std::optional<U16>& ke
   const std::optional<Range> range = FindSection(doc, name);
   if (!key) {
     if (!range) return true;
-    doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(range->begin - 1),
+    doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(range->begin - (range->has_header ? 1 : 0)),
                     doc.lines.begin() + static_cast<std::ptrdiff_t>(range->end));
     return Save(path, doc);
   }
@@ -280,27 +287,27 @@ bool WriteString(const std::optional<U16>& section, const std::optional<U16>& ke
 }
 
 template <typename Char>
-void Narrow(const std::vector<char16_t>& units, uint32_t count, Char* out);
+void Narrow(const std::vector<char16_t>& units, size_t count, Char* out);
 
 template <>
-void Narrow<char>(const std::vector<char16_t>& units, uint32_t count, char* out) {
+void Narrow<char>(const std::vector<char16_t>& units, size_t count, char* out) {
   const std::string ansi = Utf16ToAnsi(U16(units.data(), count));
   std::copy(ansi.begin(), ansi.end(), out);
 }
 
 template <>
-void Narrow<wchar_t>(const std::vector<char16_t>& units, uint32_t count, wchar_t* out) {
-  for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<wchar_t>(units[i]);
+void Narrow<wchar_t>(const std::vector<char16_t>& units, size_t count, wchar_t* out) {
+  for (size_t i = 0; i < count; ++i) out[i] = static_cast<wchar_t>(units[i]);
 }
 
-// Runs `get` into a UTF-16 scratch buffer of `size` units and copies all of
-// it (NULs included) into the caller's buffer.
+// Runs `get` into a UTF-16 scratch buffer of `size` units and copies what it
+// wrote (the count returned and the one or two NULs after it) to the caller.
 template <typename Char, typename Get>
 uint32_t Deliver(Char* out, uint32_t size, Get get) {
   if (!out || size == 0) return 0;
   std::vector<char16_t> units(size, 0);
   const uint32_t n = get(units.data());
-  Narrow<Char>(units, size, out);
+  Narrow<Char>(units, std::min<size_t>(size, static_cast<size_t>(n) + 2), out);
   return n;
 }
 

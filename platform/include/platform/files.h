@@ -35,7 +35,8 @@ std::string FromHostPath(const std::string& host_path);
 
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
-bool CreateFolder(const std::string& path);
+bool CreateFolder(const std::string& path);   // the parent must exist
+bool RemoveFolder(const std::string& path);   // an empty folder
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 bool CopyFileTo(const std::string& from, const std::string& to, bool overwrite);
