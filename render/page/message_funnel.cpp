@@ -72,6 +72,11 @@ int32_t ShowPlatformBox(const char* caption, const char* text, uint32_t buttons)
   return AnswerId(pf::ShowMessageBox(caption ? caption : "", text ? text : "", KindOf(buttons), IconOf(buttons)));
 }
 
+const UiPlatform& CurrentUiPlatform() {
+  static const UiPlatform platform = {&ShowPlatformBox};
+  return platform;
+}
+
 int32_t DefaultBoxAnswer(uint32_t buttons) {
   switch (buttons & 0xF) {
     case kBoxOk: return kAnswerOk;

@@ -40,6 +40,12 @@ int32_t UI_CallBack(int32_t code, int32_t value, const char* text);
 // listing it; the answer as a button id.
 int32_t ShowPlatformBox(const char* caption, const char* text, uint32_t buttons);
 
+// The platform's box for code that shows its own boxes whatever the setting.
+struct UiPlatform {
+  int32_t (*show_box)(const char* caption, const char* text, uint32_t buttons);  // a button id
+};
+const UiPlatform& CurrentUiPlatform();
+
 // A box while boxes are enabled, else the box's default answer; the text always
 // goes to the error list.
 int32_t ShowMessageBox(const char* text, const char* caption, uint32_t buttons);

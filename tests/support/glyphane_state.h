@@ -53,29 +53,34 @@ class GlyphaneStateGuard {
 
 struct ShownBox {
   std::string caption, text;
-  pf::BoxKind kind;
-  pf::BoxIcon icon;
+  uint32_t buttons;  // button set and icon in the library's numbering
 };
 
 struct FatalExitCalled {
   int code;
 };
 
-// Records every platform box and answers from a queue (else the kind's
-// default); a fatal exit throws FatalExitCalled to unwind the test.
+// Records every platform box and answers from a queue of button ids (else
+// with `fallback`, or the kind's default when that is negative); a fatal exit
+// throws FatalExitCalled to unwind the test.
 class BoxRecorder {
  public:
-  BoxRecorder() {
-    pf::SetMessageBoxHook([this](const std::string& caption, const std::string& text, pf::BoxKind kind,
-                                 pf::BoxIcon icon) {
-      boxes.push_back({caption, text, kind, icon});
-      if (answers.empty()) return pf::DefaultAnswer(kind);
-      pf::BoxAnswer a = answers.front();
-      answers.erase(answers.begin());
-      return a;
+  explicit BoxRecorder(int32_t fallback = -1) {
+    boxes().clear();
+    answers().clear();
+    exits().clear();
+    pf::SetMessageBoxHook([fallback](const std::string& caption, const std::string& text, pf::BoxKind kind,
+                                     pf::BoxIcon icon) {
+      boxes().push_back({caption, text, ButtonsOf(kind) | IconBits(icon)});
+      int32_t id = fallback;
+      if (!answers().empty()) {
+        id = answers().front();
+        answers().erase(answers().begin());
+      }
+      return id < 0 ? pf::DefaultAnswer(kind) : AnswerOf(id);
     });
-    pf::SetFatalExitHook([this](int code) {
-      exits.push_back(code);
+    pf::SetFatalExitHook([](int code) {
+      exits().push_back(code);
       throw FatalExitCalled{code};
     });
   }
@@ -86,9 +91,51 @@ class BoxRecorder {
   BoxRecorder(const BoxRecorder&) = delete;
   BoxRecorder& operator=(const BoxRecorder&) = delete;
 
-  std::vector<ShownBox> boxes;
-  std::vector<pf::BoxAnswer> answers;
-  std::vector<int> exits;
+  static std::vector<ShownBox>& boxes() {
+    static std::vector<ShownBox> b;
+    return b;
+  }
+  static std::vector<int32_t>& answers() {
+    static std::vector<int32_t> a;
+    return a;
+  }
+  static std::vector<int>& exits() {
+    static std::vector<int> e;
+    return e;
+  }
+
+ private:
+  static uint32_t ButtonsOf(pf::BoxKind kind) {
+    switch (kind) {
+      case pf::BoxKind::OkCancel: return kBoxOkCancel;
+      case pf::BoxKind::AbortRetryIgnore: return kBoxAbortRetryIgnore;
+      case pf::BoxKind::YesNo: return kBoxYesNo;
+      case pf::BoxKind::RetryCancel: return kBoxRetryCancel;
+      case pf::BoxKind::Ok: break;
+    }
+    return kBoxOk;
+  }
+  static uint32_t IconBits(pf::BoxIcon icon) {
+    switch (icon) {
+      case pf::BoxIcon::Error: return kBoxIconStop;
+      case pf::BoxIcon::Question: return kBoxIconQuestion;
+      case pf::BoxIcon::Warning: return kBoxIconExclamation;
+      case pf::BoxIcon::Information: return kBoxIconInformation;
+      case pf::BoxIcon::None: break;
+    }
+    return 0;
+  }
+  static pf::BoxAnswer AnswerOf(int32_t id) {
+    switch (id) {
+      case kAnswerCancel: return pf::BoxAnswer::Cancel;
+      case kAnswerAbort: return pf::BoxAnswer::Abort;
+      case kAnswerRetry: return pf::BoxAnswer::Retry;
+      case kAnswerIgnore: return pf::BoxAnswer::Ignore;
+      case kAnswerYes: return pf::BoxAnswer::Yes;
+      case kAnswerNo: return pf::BoxAnswer::No;
+      default: return pf::BoxAnswer::Ok;
+    }
+  }
 };
 
 }  // namespace testing_support

@@ -171,7 +171,7 @@ TEST_F(Exports, ErrorListExports) {
   ShowMessage("three", 0);
   EXPECT_EQ(g::DisableErrorMessages(1), 1);  // also empties the list
   EXPECT_EQ(g::GetErrorMessageCount(), 0);
-  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_TRUE(BoxRecorder::boxes().empty());
 }
 
 TEST_F(Exports, BitmapHeaderAndOutputSize) {
@@ -185,28 +185,28 @@ TEST_F(Exports, BitmapHeaderAndOutputSize) {
   EXPECT_EQ(h->bit_count, 32);
   EXPECT_EQ(h->x_pixels_per_metre, 3420);
   EXPECT_EQ(g::SetImageDimensions(288, 360), 1);
-  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_TRUE(BoxRecorder::boxes().empty());
   EXPECT_NE(g::GetBitmapData(), nullptr);
   EXPECT_EQ(g::SetImageDimensions(0, 360), 0);
   EXPECT_EQ(g::SetImageDimensions(288, -1), 0);
-  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_TRUE(BoxRecorder::boxes().empty());
 }
 
 TEST_F(Exports, TooLargeOutputOpensTheDialog) {
   ASSERT_EQ(Init("", 576, 720), nullptr);
   g_ErrorMessagesDisabled = 1;  // the dialog shows anyway
-  recorder.answers = {pf::BoxAnswer::No};
+  BoxRecorder::answers() = {kAnswerNo};
   EXPECT_EQ(g::SetImageDimensions(600, 720), 0);
-  ASSERT_EQ(recorder.boxes.size(), 1u);
-  EXPECT_EQ(recorder.boxes[0].caption, "Scrivent Configuration error");
-  EXPECT_NE(recorder.boxes[0].text.find("dimensions 720 by 600."), std::string::npos);
-  EXPECT_NE(recorder.boxes[0].text.find("frame size of:\n720 by 576."), std::string::npos);
+  ASSERT_EQ(BoxRecorder::boxes().size(), 1u);
+  EXPECT_EQ(BoxRecorder::boxes()[0].caption, "Scrivent Configuration error");
+  EXPECT_NE(BoxRecorder::boxes()[0].text.find("dimensions 720 by 600."), std::string::npos);
+  EXPECT_NE(BoxRecorder::boxes()[0].text.find("frame size of:\n720 by 576."), std::string::npos);
   EXPECT_FALSE(pf::FileExists(folder + "\\CONFIGURATION.DAT"));
 
-  recorder.answers = {pf::BoxAnswer::Yes};
+  BoxRecorder::answers() = {kAnswerYes};
   EXPECT_EQ(g::SetImageDimensions(600, 720), 0);
-  ASSERT_EQ(recorder.boxes.size(), 3u);
-  EXPECT_EQ(recorder.boxes[2].caption, "Scrivent Configuration changed");
+  ASSERT_EQ(BoxRecorder::boxes().size(), 3u);
+  EXPECT_EQ(BoxRecorder::boxes()[2].caption, "Scrivent Configuration changed");
   std::string dat = folder + "\\Configuration.dat";
   EXPECT_EQ(Profile(dat, "VERT_RES"), "600");
   EXPECT_EQ(Profile(dat, "HORZ_RES"), "720");
@@ -217,7 +217,7 @@ TEST_F(Exports, TooLargeOutputOpensTheDialog) {
   EXPECT_EQ(g_ScreenLines, 576);
   EXPECT_EQ(g::GetErrorMessageCount(), 0);  // not listed
 
-  recorder.answers = {pf::BoxAnswer::Yes};
+  BoxRecorder::answers() = {kAnswerYes};
   EXPECT_EQ(g::SetImageDimensions(1100, 720), 0);
   EXPECT_EQ(Profile(dat, "SCREEN_RATIO"), std::to_string(1100 * 16 / 720));
   EXPECT_EQ(Profile(dat, "PIXEL_WIDTH"), "16");

@@ -23,12 +23,12 @@ class MessageFunnel : public ::testing::Test {
 
 TEST_F(MessageFunnel, EnabledAnswersMapToButtonIds) {
   g_ErrorMessagesDisabled = 0;
-  recorder.answers = {pf::BoxAnswer::Retry, pf::BoxAnswer::Ignore, pf::BoxAnswer::No};
+  BoxRecorder::answers() = {kAnswerRetry, kAnswerIgnore, kAnswerNo};
   EXPECT_EQ(ShowMessageBox("t", "c", kBoxAbortRetryIgnore), kAnswerRetry);
   EXPECT_EQ(ShowMessageBox("t", "c", kBoxAbortRetryIgnore), kAnswerIgnore);
   EXPECT_EQ(ShowMessageBox("t", "c", kBoxYesNoCancel), kAnswerNo);
-  EXPECT_EQ(recorder.boxes[0].kind, pf::BoxKind::AbortRetryIgnore);
-  EXPECT_EQ(recorder.boxes[2].kind, pf::BoxKind::YesNo);
+  EXPECT_EQ(BoxRecorder::boxes()[0].buttons, kBoxAbortRetryIgnore);
+  EXPECT_EQ(BoxRecorder::boxes()[2].buttons, kBoxYesNo);
 }
 
 TEST_F(MessageFunnel, BoxesStartDisabled) { EXPECT_EQ(g_ErrorMessagesDisabled, 1); }
@@ -41,31 +41,30 @@ TEST_F(MessageFunnel, DisabledBoxesAnswerByButtonSet) {
       {0x6, 0},                      {0xF | kBoxIconStop, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(ShowMessageBox("t", "c", c.buttons), c.answer) << c.buttons;
-  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_TRUE(BoxRecorder::boxes().empty());
   EXPECT_EQ(g_ErrorMessageCount, 8);
 }
 
 TEST_F(MessageFunnel, QuestionWhileDisabledAnswersYesAndIsListed) {
   EXPECT_EQ(UI_CallBack(kUiQuestion, 0, "Replace it?"), kQuestionYes);
-  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_TRUE(BoxRecorder::boxes().empty());
   ASSERT_EQ(g_ErrorMessageCount, 1);
   EXPECT_STREQ(ErrorListEntry(0), "Replace it?");
 }
 
 TEST_F(MessageFunnel, EnabledBoxesAreShownWithTheirCaptions) {
   g_ErrorMessagesDisabled = 0;
-  recorder.answers = {pf::BoxAnswer::No, pf::BoxAnswer::Yes};
+  BoxRecorder::answers() = {kAnswerNo, kAnswerYes};
   EXPECT_EQ(UI_CallBack(kUiQuestion, 0, "Q1"), 0);
   EXPECT_EQ(UI_CallBack(kUiQuestion, 0, "Q2"), kQuestionYes);
   EXPECT_EQ(UI_CallBack(kUiMessage, 5, "note"), 0);
-  const auto& boxes = recorder.boxes;
+  const auto& boxes = BoxRecorder::boxes();
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].caption, "Warning");
-  EXPECT_EQ(boxes[0].kind, pf::BoxKind::YesNo);
-  EXPECT_EQ(boxes[0].icon, pf::BoxIcon::Question);
+  EXPECT_EQ(boxes[0].buttons, kBoxYesNo | kBoxIconQuestion);
   EXPECT_EQ(boxes[2].caption, "Scrivent");
   EXPECT_EQ(boxes[2].text, "note");
-  EXPECT_EQ(boxes[2].kind, pf::BoxKind::Ok);
+  EXPECT_EQ(boxes[2].buttons, kBoxOk);
   EXPECT_EQ(g_ErrorMessageCount, 3);
 }
 
@@ -73,11 +72,11 @@ TEST_F(MessageFunnel, FileErrorPrefixesTheCLibraryText) {
   g_ErrorMessagesDisabled = 0;
   UI_CallBack(kUiFileError, ENOENT, "C:\\PAGES\\NEWS.PAG");
   UI_CallBack(kUiFileError, 0, "only this");
-  const auto& boxes = recorder.boxes;
+  const auto& boxes = BoxRecorder::boxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, std::string(std::strerror(ENOENT)) + "\nC:\\PAGES\\NEWS.PAG");
   EXPECT_EQ(boxes[0].caption, "File Access Error");
-  EXPECT_EQ(boxes[0].icon, pf::BoxIcon::Warning);
+  EXPECT_EQ(boxes[0].buttons, kBoxOk | kBoxIconExclamation);
   EXPECT_EQ(boxes[1].text, "only this");
 }
 
@@ -85,8 +84,8 @@ TEST_F(MessageFunnel, FileErrorBoundsALongText) {
   g_ErrorMessagesDisabled = 0;
   std::string long_text(5000, 'p');
   UI_CallBack(kUiFileError, EACCES, long_text.c_str());
-  ASSERT_EQ(recorder.boxes.size(), 1u);
-  EXPECT_EQ(recorder.boxes[0].text, std::string(std::strerror(EACCES)) + "\n" + std::string(256, 'p'));
+  ASSERT_EQ(BoxRecorder::boxes().size(), 1u);
+  EXPECT_EQ(BoxRecorder::boxes()[0].text, std::string(std::strerror(EACCES)) + "\n" + std::string(256, 'p'));
   EXPECT_EQ(std::strlen(ErrorListEntry(0)), 255u);
 }
 
@@ -117,28 +116,28 @@ TEST_F(MessageFunnel, NoticesDoNothing) {
   EXPECT_EQ(UI_CallBack(kUiRefresh, 0, nullptr), 0);
   EXPECT_EQ(UI_CallBack(kUiFaceLoaded, 3, "x"), 0);
   NotifyFaceLoaded(4);
-  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_TRUE(BoxRecorder::boxes().empty());
   EXPECT_EQ(g_ErrorMessageCount, 0);
 }
 
 TEST_F(MessageFunnel, UnknownCodeNamesCodeAndValue) {
   g_ErrorMessagesDisabled = 0;
   UI_CallBack(5, 7, "ignored");
-  ASSERT_EQ(recorder.boxes.size(), 1u);
-  EXPECT_EQ(recorder.boxes[0].text, "Unknown UI_CallBack code\nFunction Code = 5\nvariable = 7");
-  EXPECT_EQ(recorder.boxes[0].caption, "Scrivent");
+  ASSERT_EQ(BoxRecorder::boxes().size(), 1u);
+  EXPECT_EQ(BoxRecorder::boxes()[0].text, "Unknown UI_CallBack code\nFunction Code = 5\nvariable = 7");
+  EXPECT_EQ(BoxRecorder::boxes()[0].caption, "Scrivent");
 }
 
 TEST_F(MessageFunnel, FatalErrorShowsItsBoxThenEndsTheProcess) {
   for (int disabled : {0, 1}) {
     g_ErrorMessagesDisabled = disabled;
-    recorder.exits.clear();
+    BoxRecorder::exits().clear();
     EXPECT_THROW(UI_CallBack(kUiFatalError, 0, nullptr), testing_support::FatalExitCalled);
-    EXPECT_EQ(recorder.exits.size(), 1u);
+    EXPECT_EQ(BoxRecorder::exits().size(), 1u);
   }
-  ASSERT_EQ(recorder.boxes.size(), 1u);
-  EXPECT_EQ(recorder.boxes[0].text, "Fatal error occured\nAborting Program");
-  EXPECT_EQ(recorder.boxes[0].icon, pf::BoxIcon::Error);
+  ASSERT_EQ(BoxRecorder::boxes().size(), 1u);
+  EXPECT_EQ(BoxRecorder::boxes()[0].text, "Fatal error occured\nAborting Program");
+  EXPECT_EQ(BoxRecorder::boxes()[0].buttons, kBoxOk | kBoxIconStop);
 }
 
 TEST_F(MessageFunnel, SharedWrappers) {
@@ -148,21 +147,21 @@ TEST_F(MessageFunnel, SharedWrappers) {
   g_PromptTable[0].value = 900;
   NotifyPromptChanged(0);
   EXPECT_EQ(g_PromptTable[0].value, 600);
-  ASSERT_EQ(recorder.boxes.size(), 2u);
-  EXPECT_EQ(recorder.boxes[0].text, "TEXT BUFFER FULL");
+  ASSERT_EQ(BoxRecorder::boxes().size(), 2u);
+  EXPECT_EQ(BoxRecorder::boxes()[0].text, "TEXT BUFFER FULL");
 }
 
 TEST_F(MessageFunnel, ReportFileError) {
   g_ErrorMessagesDisabled = 0;
   EXPECT_EQ(ReportFileError(0, 1, nullptr, 0), 0);
   EXPECT_EQ(ReportFileError(0, 1, "A.PAG", 0), 0);
-  EXPECT_TRUE(recorder.boxes.empty());
+  EXPECT_TRUE(BoxRecorder::boxes().empty());
 
   EXPECT_EQ(ReportFileError(0, 1, "A.PAG", ENOENT), ENOENT);  // the file's own error
   EXPECT_EQ(ReportFileError(EACCES, 1, "B.PAG", ENOENT), EACCES);
   EXPECT_EQ(ReportFileError(ENOENT, 0, "C.PAG", 0), ENOENT);  // code 3: shown as unknown
   EXPECT_EQ(ReportFileError(ENOENT, 1, nullptr, 0), ENOENT);
-  const auto& boxes = recorder.boxes;
+  const auto& boxes = BoxRecorder::boxes();
   ASSERT_EQ(boxes.size(), 4u);
   EXPECT_EQ(boxes[0].text, std::string(std::strerror(ENOENT)) + "\nA.PAG");
   EXPECT_EQ(boxes[1].text, std::string(std::strerror(EACCES)) + "\nB.PAG");
