@@ -1,0 +1,180 @@
+#include "render/page/text_editing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "render/page/bidi_line_order.h"
+#include "render/page/error_list.h"
+#include "support/page_store_fixture.h"
+
+namespace {
+
+class TextEditingTest : public testing_support::PageStoreTest {
+ protected:
+  void SetUp() override {
+    PageStoreTest::SetUp();
+    g_ErrorMessageCount = 0;
+  }
+  void TearDown() override {
+    ExpectSoundBlocks();
+    PageStoreTest::TearDown();
+  }
+
+  static void Put(int row, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      TextObject* cell = g_PageStore.GetOrAllocateTextObject(row, int(i));
+      cell->face = 1;
+      cell->code = static_cast<uint8_t>(text[i]);
+    }
+  }
+  static std::string Text(int row) {
+    std::string out;
+    const int n = g_BidiLineLength(row);
+    for (int c = 0; c < n; ++c) {
+      const TextObject* cell = g_PageStore.GetTextObject(row, c);
+      out += cell->code ? static_cast<char>(cell->code) : '_';
+    }
+    return out;
+  }
+  static void Cursor(int row, int column) {
+    g_TextCursor.row = g_TextCursor.selectionRow = row;
+    g_TextCursor.column = g_TextCursor.selectionColumn = column;
+  }
+  static void SetInsertMode(bool on) { g_PromptTable[16].value = on ? 1 : 0; }
+};
+
+TEST_F(TextEditingTest, InsertPushesTheLineOnAndTakesTheCurrentAttributes) {
+  Put(0, "abc");
+  g_PageStore.GetTextObject(0, 1)->kern = 7;
+  Cursor(0, 1);
+  ASSERT_TRUE(InsertCharacter('X'));
+  EXPECT_EQ(Text(0), "aXbc");
+  EXPECT_EQ(g_TextCursor.column, 1);
+  EXPECT_EQ(g_PageStore.GetTextObject(0, 1)->changeBits, 0xFFFFFFFFu);
+  EXPECT_EQ(g_PageStore.GetTextObject(0, 2)->kern, 0) << "the cell after loses its kern";
+  EXPECT_NE(g_PageStore.ChangeMark(0), 0);
+
+  Cursor(1, 40);  // an empty line: blocks up to the column are allocated
+  ASSERT_TRUE(InsertCharacter('Y'));
+  EXPECT_EQ(BlocksOf(1), 2);
+  EXPECT_EQ(g_PageStore.GetTextObject(1, 40)->code, 'Y');
+}
+
+TEST_F(TextEditingTest, InsertIntoAFullLineDropsTheLastCell) {
+  Put(2, std::string(256, 'm'));
+  g_PageStore.GetTextObject(2, 255)->code = 'z';
+  g_PageStore.GetTextObject(2, 255)->cacheEntry = 77;
+  Cursor(2, 0);
+  ASSERT_TRUE(InsertCharacter('A'));
+  EXPECT_EQ(Text(2), "A" + std::string(255, 'm'));
+  ASSERT_EQ(calls().dropped_entries.size(), 1u);
+  EXPECT_EQ(calls().dropped_entries[0], 77);
+}
+
+TEST_F(TextEditingTest, TypingFollowsTheInsertMode) {
+  Put(0, "abc");
+  Cursor(0, 1);
+  SetInsertMode(false);
+  TypeCharacter('X');
+  EXPECT_EQ(Text(0), "aXc");
+  EXPECT_EQ(g_TextCursor.column, 2);
+  SetInsertMode(true);
+  TypeCharacter('Y');
+  EXPECT_EQ(Text(0), "aXYc");
+  Cursor(0, 4);
+  TypeCharacter(' ');
+  TypeCharacter('d');
+  EXPECT_EQ(Text(0), "aXYc d");
+
+  Backspace();  // insert mode: the cell goes
+  EXPECT_EQ(Text(0), "aXYc");
+  SetInsertMode(false);
+  g_PageStore.GetTextObject(0, 3)->kern = 4;
+  Cursor(0, 4);
+  Backspace();  // overwrite mode: cleared, its kern kept
+  EXPECT_EQ(g_PageStore.GetTextObject(0, 3)->code, 0);
+  EXPECT_EQ(g_PageStore.GetTextObject(0, 3)->kern, 4);
+}
+
+TEST_F(TextEditingTest, SplitAndJoinLines) {
+  Put(0, "hello world");
+  Put(1, "next");
+  ASSERT_TRUE(SplitLine(0, 6));
+  EXPECT_EQ(Text(0), "hello");
+  EXPECT_EQ(Text(1), "world");
+  EXPECT_EQ(Text(2), "next");
+  EXPECT_NE(g_PageStore.ChangeMark(1), 0);
+  ASSERT_TRUE(JoinLines(0));
+  EXPECT_EQ(Text(0), "helloworld");
+  EXPECT_EQ(Text(1), "next");
+}
+
+TEST_F(TextEditingTest, DeleteRangesWithinAndAcrossLines) {
+  Put(0, "abcdef");
+  g_PageStore.GetTextObject(0, 2)->kern = 2;
+  g_PageStore.GetTextObject(0, 3)->verticalOffset = 5;
+  DeleteRange(0, 3, 0, 2);  // either order
+  EXPECT_EQ(Text(0), "abef");
+  EXPECT_EQ(g_PageStore.GetTextObject(0, 2)->kern, 2);
+  EXPECT_EQ(g_PageStore.GetTextObject(0, 2)->verticalOffset, 5);
+
+  Put(1, "ghi");
+  Put(2, "jkl");
+  Put(3, "mno");
+  DeleteRange(1, 1, 3, 1);
+  EXPECT_EQ(Text(1), "go");
+  EXPECT_EQ(Text(2), "");
+}
+
+TEST_F(TextEditingTest, LinesInsertAndDelete) {
+  Put(0, "zero");
+  Put(1, "one");
+  Put(1023, "last");
+  ASSERT_EQ(InsertLine(1, 0), -1);
+  EXPECT_EQ(Text(1), "");
+  EXPECT_EQ(Text(2), "one");
+  EXPECT_EQ(BlocksOf(1023), 0) << "the last line's blocks were freed";
+  DeleteLine(0);
+  EXPECT_EQ(Text(1), "one");
+  g_PageType = 5;
+  EXPECT_EQ(InsertLine(0, 0), 0) << "not on crawl pages";
+}
+
+TEST_F(TextEditingTest, CursorMovesAcrossLineEnds) {
+  Put(0, "abc");
+  Cursor(0, 255);
+  CursorForward(0);
+  EXPECT_EQ(g_TextCursor.row, 1);
+  EXPECT_EQ(g_TextCursor.column, 0);
+  CursorBackward();
+  EXPECT_EQ(g_TextCursor.row, 0);
+  EXPECT_EQ(g_TextCursor.column, 3);
+  CursorHome();
+  EXPECT_EQ(g_TextCursor.column, 0);
+  CursorEnd();
+  EXPECT_EQ(g_TextCursor.column, 3);
+  CursorPreviousLine();
+  EXPECT_EQ(g_TextCursor.row, 0);
+  Cursor(1022, 0);
+  CursorNextLine(0);
+  EXPECT_EQ(g_TextCursor.row, 1022) << "no further than row 1022";
+}
+
+TEST_F(TextEditingTest, FullPoolReportsTheTextBufferFull) {
+  for (int row = 0; row < 256; ++row)
+    for (int group = 0; group < kBlocksPerLine; ++group) {
+      TextObject* cell = g_PageStore.GetOrAllocateTextObject(row, group * 32);
+      if (cell == nullptr) break;
+      cell->face = 1;
+      cell->code = 'x';
+    }
+  Cursor(300, 0);
+  EXPECT_FALSE(InsertCharacter('q'));
+  ASSERT_GE(g_ErrorMessageCount, 1);
+  EXPECT_STREQ(g_ErrorMessages[g_ErrorMessageCount - 1], "TEXT BUFFER FULL");
+  EXPECT_EQ(OverwriteCharacter('q'), nullptr);
+}
+
+}  // namespace
