@@ -169,6 +169,7 @@ int ReadPictureFile(char* path, ImportTarget& target, int fit_mode) {
   if (std::strcmp(ext, "GIF") == 0) return ReadGifFile(path, target, fit_mode);
   if (std::strcmp(ext, "PCX") == 0) return ReadPcxFile(path, target, fit_mode);
   if (std::strcmp(ext, "TGA") == 0) return ReadTgaFile(path, target, fit_mode);
+  if (std::strcmp(ext, "TIF") == 0) return ReadTifFile(path, target, fit_mode);
   if (std::strcmp(ext, "JPG") == 0 || std::strcmp(ext, "JPEG") == 0)
     return ReadJpegFile(path, target, fit_mode);
   return 2;

@@ -9,6 +9,7 @@ int ReadGifFile(const char* path, ImportTarget& target, int fit_mode);
 int ReadJpegFile(const char* path, ImportTarget& target, int fit_mode);
 int ReadPcxFile(const char* path, ImportTarget& target, int fit_mode);
 int ReadTgaFile(const char* path, ImportTarget& target, int fit_mode);
+int ReadTifFile(const char* path, ImportTarget& target, int fit_mode);
 
 // Reader bodies, run on the open import stream (ReadImportFile or
 // ReadImportMemory of picture_import.h).
@@ -17,3 +18,4 @@ int ReadGifStream(ImportTarget& target, int fit_mode);
 int ReadJpegStream(ImportTarget& target, int fit_mode);
 int ReadPcxStream(ImportTarget& target, int fit_mode);
 int ReadTgaStream(ImportTarget& target, int fit_mode);
+int ReadTifStream(ImportTarget& target, int fit_mode);

@@ -366,4 +366,161 @@ Bytes MakeTga(const TgaSpec& s) {
   return b;
 }
 
+namespace {
+
+class TifWriter {
+ public:
+  explicit TifWriter(bool big) : big_(big) {}
+  void U16(uint32_t v) {
+    uint8_t a = static_cast<uint8_t>(v), b = static_cast<uint8_t>(v >> 8);
+    if (big_) std::swap(a, b);
+    out.push_back(a);
+    out.push_back(b);
+  }
+  void U32(uint32_t v) {
+    if (big_) {
+      U16(v >> 16);
+      U16(v & 0xffff);
+    } else {
+      U16(v & 0xffff);
+      U16(v >> 16);
+    }
+  }
+  void Patch32(size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      out[at + i] = static_cast<uint8_t>(big_ ? v >> (24 - 8 * i) : v >> (8 * i));
+  }
+  Bytes out;
+
+ private:
+  bool big_;
+};
+
+Bytes PackBits(const Bytes& row) {
+  Bytes out;
+  for (size_t i = 0; i < row.size();) {
+    size_t n = 1;
+    while (i + n < row.size() && row[i + n] == row[i] && n < 128) ++n;
+    if (n >= 3) {
+      out.push_back(static_cast<uint8_t>(257 - n));
+      out.push_back(row[i]);
+      i += n;
+      continue;
+    }
+    size_t m = 0;
+    while (i + m < row.size() && m < 128 &&
+           !(i + m + 2 < row.size() && row[i + m] == row[i + m + 1] && row[i + m] == row[i + m + 2]))
+      ++m;
+    if (m == 0) m = 1;
+    out.push_back(static_cast<uint8_t>(m - 1));
+    out.insert(out.end(), row.begin() + static_cast<long>(i), row.begin() + static_cast<long>(i + m));
+    i += m;
+  }
+  return out;
+}
+
+// Fill order 1 packs samples from the most significant end of each byte,
+// fill order 2 from the least significant end (each sample a number there).
+Bytes PackRow(const TifPage& p, int y) {
+  std::vector<int> bits;
+  for (int s = 0; s < p.samples; ++s) bits.push_back(p.bits.size() > 1 ? p.bits[s] : p.bits[0]);
+  const bool lsb = p.fill_order == 2;
+  Bytes row;
+  uint32_t acc = 0;
+  int count = 0;
+  for (int x = 0; x < p.width; ++x)
+    for (int s = 0; s < p.samples; ++s) {
+      uint32_t v = p.values[(static_cast<size_t>(y) * p.width + x) * p.samples + s] & ((1u << bits[s]) - 1);
+      if (lsb)
+        acc |= v << count;
+      else
+        acc = acc << bits[s] | v;
+      count += bits[s];
+      while (count >= 8) {
+        row.push_back(static_cast<uint8_t>(lsb ? acc : acc >> (count - 8)));
+        if (lsb) acc >>= 8;
+        count -= 8;
+        if (!lsb) acc &= (1u << count) - 1;
+      }
+    }
+  if (count) row.push_back(static_cast<uint8_t>(lsb ? acc : acc << (8 - count)));
+  return row;
+}
+
+}  // namespace
+
+Bytes MakeTif(const TifSpec& spec) {
+  TifWriter w(spec.big_endian);
+  w.out = spec.big_endian ? Bytes{'M', 'M'} : Bytes{'I', 'I'};
+  w.U16(42);
+  size_t link = w.out.size();
+  w.U32(0);
+  for (const TifPage& p : spec.pages) {
+    // Strips first.
+    const int per_strip = p.rows_per_strip > 0 ? p.rows_per_strip : p.height;
+    std::vector<uint32_t> offsets, counts;
+    for (int y = 0; y < p.height; y += per_strip) {
+      offsets.push_back(static_cast<uint32_t>(w.out.size()));
+      for (int r = y; r < y + per_strip && r < p.height; ++r) {
+        Bytes row = PackRow(p, r);
+        if (p.compression == 32773) row = PackBits(row);
+        if (p.compression == 32771 && (row.size() & 1)) row.push_back(0);
+        w.out.insert(w.out.end(), row.begin(), row.end());
+      }
+      counts.push_back(static_cast<uint32_t>(w.out.size()) - offsets.back());
+    }
+    if (w.out.size() & 1) w.out.push_back(0);
+    uint32_t offsets_at = static_cast<uint32_t>(w.out.size());
+    for (uint32_t o : offsets) w.U32(o);
+    uint32_t counts_at = static_cast<uint32_t>(w.out.size());
+    for (uint32_t c : counts) w.U32(c);
+    uint32_t bits_at = static_cast<uint32_t>(w.out.size());
+    for (int b : p.bits) w.U16(static_cast<uint32_t>(b));
+    uint32_t map_at = static_cast<uint32_t>(w.out.size());
+    for (uint16_t v : p.color_map) w.U16(v);
+
+    struct E {
+      uint16_t tag, type;
+      uint32_t count, value;
+    };
+    std::vector<E> e;
+    if (p.new_subfile_type >= 0) e.push_back({254, 4, 1, static_cast<uint32_t>(p.new_subfile_type)});
+    e.push_back({256, static_cast<uint16_t>(p.long_sizes ? 4 : 3), 1, static_cast<uint32_t>(p.width)});
+    e.push_back({257, static_cast<uint16_t>(p.long_sizes ? 4 : 3), 1, static_cast<uint32_t>(p.height)});
+    if (p.bits.size() > 1)
+      e.push_back({258, 3, static_cast<uint32_t>(p.bits.size()), bits_at});
+    else
+      e.push_back({258, 3, 1, static_cast<uint32_t>(p.bits[0])});
+    e.push_back({259, 3, 1, p.compression});
+    e.push_back({262, 3, 1, static_cast<uint32_t>(p.photometric)});
+    if (p.fill_order) e.push_back({266, 3, 1, static_cast<uint32_t>(p.fill_order)});
+    const uint32_t strips = static_cast<uint32_t>(offsets.size());
+    e.push_back({273, 4, strips, strips == 1 ? offsets[0] : offsets_at});
+    e.push_back({277, 3, 1, static_cast<uint32_t>(p.samples)});
+    if (p.rows_per_strip) e.push_back({278, 4, 1, static_cast<uint32_t>(p.rows_per_strip)});
+    e.push_back({279, 4, strips, strips == 1 ? counts[0] : counts_at});
+    if (p.min_value >= 0) e.push_back({280, 3, 1, static_cast<uint32_t>(p.min_value)});
+    if (p.max_value >= 0) e.push_back({281, 3, 1, static_cast<uint32_t>(p.max_value)});
+    if (p.planar) e.push_back({284, 3, 1, static_cast<uint32_t>(p.planar)});
+    if (!p.color_map.empty()) e.push_back({320, 3, static_cast<uint32_t>(p.color_map.size()), map_at});
+
+    w.Patch32(link, static_cast<uint32_t>(w.out.size()));
+    w.U16(static_cast<uint32_t>(e.size()));
+    for (const E& x : e) {
+      w.U16(x.tag);
+      w.U16(x.type);
+      w.U32(x.count);
+      if (x.type == 3 && x.count == 1) {
+        w.U16(x.value);
+        w.U16(0);
+      } else {
+        w.U32(x.value);
+      }
+    }
+    link = w.out.size();
+    w.U32(0);
+  }
+  return w.out;
+}
+
 }  // namespace fixtures

@@ -81,4 +81,26 @@ struct TgaSpec {
 };
 Bytes MakeTga(const TgaSpec& spec);
 
+struct TifPage {
+  int width = 0;
+  int height = 0;
+  std::vector<int> bits = {8};  // one count, or one per sample (a list)
+  int samples = 1;
+  int photometric = 1;
+  uint32_t compression = 1;  // 1, 32771 word-padded rows, 32773 PackBits, others as given
+  int fill_order = 0;        // 0: tag left out
+  int rows_per_strip = 0;    // 0: tag left out (one strip)
+  int planar = 0;            // 0: tag left out
+  int new_subfile_type = -1;
+  int min_value = -1, max_value = -1;
+  bool long_sizes = false;   // ImageWidth and ImageLength as LONG
+  std::vector<uint16_t> color_map;
+  std::vector<uint32_t> values;  // samples, pixel after pixel, top row first
+};
+struct TifSpec {
+  bool big_endian = false;
+  std::vector<TifPage> pages;
+};
+Bytes MakeTif(const TifSpec& spec);
+
 }  // namespace fixtures
