@@ -13,10 +13,7 @@ namespace {
 // Shown directly, not through the message funnel: it asks even while the
 // library's message boxes are disabled.
 bool AskYes(const char* question) {
-  const uint32_t buttons = kBoxYesNo | kBoxIconQuestion;
-  const UiPlatform& ui = CurrentUiPlatform();
-  int32_t answer = ui.show_box ? ui.show_box("Warning", question, buttons) : DefaultBoxAnswer(buttons);
-  return answer == kAnswerYes;
+  return ShowPlatformBox("Warning", question, kBoxYesNo | kBoxIconQuestion) == kAnswerYes;
 }
 
 // 3 (full height) when the picture is relatively taller than the target,
