@@ -11,6 +11,8 @@
 #include "render/page/prompt_table.h"
 #include "render/page/text_copy.h"
 
+bool EngineLinksRegistered();
+
 CCommandProcessor g_CommandProcessor;
 char* g_EnginePagePath = g_PagePath;
 char* g_EngineDefaultDirectory = g_DefaultDirectory;
@@ -83,7 +85,7 @@ int32_t CCommandProcessor::SetupCommand(int32_t code, int32_t value, void* data)
 }
 
 int32_t CCommandProcessor::Initialize(const CommandInitRecord* record) {
-  if (!record) return -1;
+  if (!record || !EngineLinksRegistered()) return -1;
   g_Prompts = record->prompts;
   g_EnginePagePath = record->page_path;
   g_EngineDefaultDirectory = record->default_directory;

@@ -6,32 +6,39 @@
 #include "render/frame/render_frame_buffer.h"
 #include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
+#include "render/page/character_cache.h"
+#include "render/page/engine_helpers.h"
+#include "render/page/face_memory.h"
+#include "render/page/page_reader_links.h"
+#include "render/page/page_store.h"
+#include "render/page/page_store_hooks.h"
 #include "render/page/row_flag_table.h"
+#include "render/page/substitution.h"
 
 // Parts that are not yet in the library answer here as for an empty page:
 // nothing loaded, nothing to draw.
 namespace engine {
 
-bool AllocateFaceMemory(int) { return true; }
+bool AllocateFaceMemory(int megabytes) { return g_FaceMemory.Allocate(megabytes); }
 void ResetGlyphRasteriser() {}
-void CompactFaceMemory(int) {}
-const char* FaceFilename(int) { return nullptr; }
-const char* TypefaceName(int) { return nullptr; }
-bool IsTypefaceUsed(int) { return false; }
+void CompactFaceMemory(int flags) { ::CompactFaceMemory(flags); }
+const char* FaceFilename(int slot) { return g_FaceSlots[slot].path; }
+const char* TypefaceName(int slot) { return g_FaceSlots[slot].name; }
+bool IsTypefaceUsed(int index) { return g_PageStore.PageFile().usedTypefaces[index] != 0; }
 
 void ResetPageDefaults() {}
-void ClearPage() {}
-int32_t ReadCurrentSetup(uint32_t) { return 0; }
+void ClearPage() { g_PageStore.ClearPage(); }
+int32_t ReadCurrentSetup(uint32_t flags) { return g_PageStore.ReadCurrentSetup(flags); }
 int32_t WriteSetup(const char*) { return -1; }
-int32_t ReadCurrentPage(uint32_t) { return 0; }
+int32_t ReadCurrentPage(uint32_t flags) { return g_PageStore.ReadCurrentPage(0, flags); }
 int32_t LoadPageFromMemory(const uint8_t*, uint32_t) { return 0; }
-uint8_t LineFlags(int) { return 0; }
-int16_t PageType() { return 0; }
+uint8_t LineFlags(int row) { return g_PageStore.GetLine(row)->flags; }
+int16_t PageType() { return g_PageType; }
 int32_t RenderChangedLines(ScreenRect*) { return 0; }
-void InitSubstitutionVariables() {}
-void TerminateSubstitutions() {}
-int32_t PollSubstitutionChanges() { return 0; }
-int32_t SetSubstitutionValue(const char16_t*, const char16_t*) { return 0; }
+void InitSubstitutionVariables() { ::InitSubstitutionVariables(); }
+void TerminateSubstitutions() { ::TerminateSubstitutions(); }
+int32_t PollSubstitutionChanges() { return ::PollSubstitutionChanges(); }
+int32_t SetSubstitutionValue(const char16_t* name, const char16_t* value) { return ::SetSubstitutionValue(name, value); }
 
 void RenderPage() {}
 void RollScans(int32_t) {}
@@ -41,7 +48,7 @@ void FillPageInfo(void* page_info) {
   info->page_type = PageType();
   info->length = 0;
 }
-void InvalidateAllRows(int) { g_RowFlagTable.MarkRange(0, kRowCount); }
+void InvalidateAllRows(int line) { ::InvalidateAllRows(line); }
 void RenderNextChangedLine() {}
 void ReleasePendingStep() { g_RowFlagTable.ReleasePending(0); }
 

@@ -195,6 +195,7 @@ TEST_F(Exports, BitmapHeaderAndOutputSize) {
 TEST_F(Exports, TooLargeOutputOpensTheDialog) {
   ASSERT_EQ(Init("", 576, 720), nullptr);
   g_ErrorMessagesDisabled = 1;  // the dialog shows anyway
+  g::ResetErrorMessages();
   BoxRecorder::answers() = {kAnswerNo};
   EXPECT_EQ(g::SetImageDimensions(600, 720), 0);
   ASSERT_EQ(BoxRecorder::boxes().size(), 1u);
@@ -278,8 +279,7 @@ TEST_F(Exports, PagePathsAreBounded) {
   EXPECT_EQ(g::ReadPageFile(long_path.c_str(), 0, nullptr), -1);
   EXPECT_EQ(g::RenderPageFile(nullptr, nullptr), -1);
   PageInfo info = {-1, -1, 5, 6, 7};
-  EXPECT_EQ(g::ReadPageFile("C:\\P\\A.PAG", 4, &info), 0);
-  EXPECT_STREQ(g_PagePath, "C:\\P\\A.PAG");
+  EXPECT_NE(g::ReadPageFile((folder + "\\MISSING.PAG").c_str(), 0, &info), 0);
   EXPECT_EQ(info.page_type, 0);
   EXPECT_EQ(info.crawl_first_row, 5);
   EXPECT_EQ(g_PageChanged, 1);
