@@ -5,6 +5,12 @@ if(PV_FUZZ)
   target_compile_options(pv_options INTERFACE -Wall -Wextra -fsanitize=fuzzer-no-link)
 else()
   target_compile_options(pv_options INTERFACE -Wall -Wextra -Werror)
+  # GCC 12 reports false bounds overflows inside inlined libstdc++ copies at -O2; they stay
+  # warnings (the ASan tier checks bounds for real).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL GNU AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    target_compile_options(pv_options INTERFACE -Wno-error=array-bounds -Wno-error=stringop-overflow
+      -Wno-error=stringop-overread -Wno-error=restrict)
+  endif()
 endif()
 if(WIN32)
   # Nothing but Windows' own DLLs may stand beside the deliverables.
