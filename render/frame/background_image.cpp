@@ -5,9 +5,12 @@
 
 #include "platform/process_exit.h"
 #include "render/frame/exported_structs.h"
+#include "render/frame/interface_state.h"
+#include "render/frame/picture_import.h"
 #include "render/page/message_funnel.h"
 #include "render/page/prompt_table.h"
 #include "render/page/row_flag_table.h"
+#include "render/page/text_copy.h"
 
 CBackgroundImage::~CBackgroundImage() { delete[] block_; }
 
@@ -128,3 +131,32 @@ void ClearBackgroundImage() {
 }
 
 void BackgroundRequestHook() {}
+
+void LoadBackgroundImage(const char* path, int quiet, int fit_mode, int suspend) {
+  if (!path || path[0] == '\0') return;
+  char local[kPathChars];
+  if (!CopyTextTerminated(local, path, sizeof local)) return;
+  g_BackgroundImage.SetSuspended(suspend);
+  ImportTarget target;
+  target.pixels = g_BackgroundImage.GetBits();
+  FrameBufferInfo info{};
+  g_BackgroundImage.GetInfo(&info);
+  target.info = {info.columns, info.rows, info.bits_per_pixel, info.allocated_rows};
+  int result = target.pixels ? ReadPictureFile(local, target, fit_mode) : 2;
+  if (target.placed) {
+    g_BackgroundImage.SetPlacedSize(target.placed_rows, target.placed_columns);
+    g_BackgroundImage.SetKeyColor(target.key_color);
+  }
+  if (result != 0) {
+    g_BackgroundImage.SetSuspended(0);
+    g_BackgroundImage.Hide();
+    if (quiet) return;
+  }
+  ReportBackgroundImageResult(result, path);
+  PlaceBackgroundImage();
+}
+
+void PlaceBackgroundImage() {
+  g_BackgroundImage.Place(g_ImportFitMode);
+  SetPromptValueNotify(37, g_ImportFitMode);
+}

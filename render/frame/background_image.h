@@ -51,5 +51,9 @@ extern CBackgroundImage g_BackgroundImage;
 
 // Global background-picture operations of the page-file reader.
 void ReportBackgroundImageResult(int result, const char* path);
+// Reads a picture into the background, reports failures unless quiet, and
+// places it by the import's fit mode.
+void LoadBackgroundImage(const char* path, int quiet, int fit_mode, int suspend);
+void PlaceBackgroundImage();
 void ClearBackgroundImage();
 void BackgroundRequestHook();

@@ -6,6 +6,8 @@
 #include "render/frame/color_boxes.h"
 #include "render/frame/render_frame_buffer.h"
 #include "render/frame/video_format.h"
+#include "render/frame/virtual_frame_buffer.h"
+#include "render/page/face_memory.h"
 #include "render/page/engine_helpers.h"
 #include "render/page/page_reader_links.h"
 #include "render/page/page_store_hooks.h"
@@ -39,6 +41,10 @@ void AddColorBox(const PageBoxSpec& spec) {
   box.bottom_right = CornerOf(spec.bottomRight);
   InvalidateRows(box.top, box.bottom);
 }
+
+void LoadPageBackground(const char* path, int fit_mode) { LoadBackgroundImage(path, 0, fit_mode, 0); }
+
+const TextureHeader* TextureOfFill(int fill) { return g_FaceMemory.GetTextureData(fill); }
 
 void SetVideoWindow(const PageVideoWindowSpec& spec) {
   VideoWindow& w = g_VideoWindow;
@@ -79,6 +85,8 @@ const bool g_registered = [] {
   g_PageReaderLinks.set_video_window_values = &SetVideoWindowValues;
   g_PageReaderLinks.set_video_window_colors = &SetVideoWindowColors;
   g_PageReaderLinks.clear_background = &ClearBackgroundImage;
+  g_PageReaderLinks.load_background = &LoadPageBackground;
+  SetTextureLookup(&TextureOfFill);
   g_PageReaderLinks.resolve_setup_directories = &ResolveSetupDirectories;
   g_PageReaderLinks.refresh_row_states = &UpdateAllRowStates;
   return true;

@@ -10,7 +10,9 @@
 #include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
 #include "render/page/row_flag_table.h"
+#include "platform/files.h"
 #include "support/glyphane_state.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -268,6 +270,63 @@ TEST(ColorBoxes, PremultiplyAndGradient) {
   EXPECT_EQ(GradientChannel(g, 3), 0x80);
   InitColorGradient(&g, a, b, 2, 4);
   EXPECT_EQ(GradientChannel(g, 0), 255 - 255 / 2 - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A 24-bit bottom-up BMP of w x h pixels, each (r = column, g = row, b = 9).
+std::vector<uint8_t> SmallBmp(int w, int h) {
+  int stride = (w * 3 + 3) & ~3;
+  std::vector<uint8_t> f(54 + static_cast<size_t>(stride) * h, 0);
+  auto put32 = [&](int at, uint32_t v) { std::memcpy(&f[at], &v, 4); };
+  f[0] = 'B';
+  f[1] = 'M';
+  put32(2, static_cast<uint32_t>(f.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(h));
+  f[26] = 1;
+  f[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &f[54 + static_cast<size_t>(h - 1 - y) * stride + x * 3];
+      p[0] = 9;
+      p[1] = static_cast<uint8_t>(y);
+      p[2] = static_cast<uint8_t>(x);
+    }
+  return f;
+}
+
+TEST(BackgroundImage, LoadsAPictureThroughTheReaders) {
+  testing_support::GlyphaneStateGuard guard;
+  testing_support::BoxRecorder recorder;
+  std::string folder = testing_support::FreshTestFolder("background");
+  std::vector<uint8_t> bmp = SmallBmp(4, 2);
+  std::string path = folder + "\\SMALL.BMP";
+  ASSERT_TRUE(pf::WriteWholeFile(path, bmp.data(), bmp.size()));
+  g_BackgroundImage.Allocate({20, 10, 32, 0});
+  g_BackgroundImage.Hide();
+  LoadBackgroundImage(path.c_str(), 0, 0, 0);
+  EXPECT_FALSE(g_BackgroundImage.IsHidden());
+  EXPECT_EQ(g_BackgroundImage.PlacedRows(), 2);
+  EXPECT_EQ(g_BackgroundImage.PlacedColumns(), 4);
+  EXPECT_EQ(g_BackgroundImage.GetOffsetX(), 8);  // centred
+  EXPECT_EQ(g_BackgroundImage.GetOffsetY(), 4);
+  int count = 0, left = 0;
+  uint32_t key = 0;
+  const uint8_t* row = g_BackgroundImage.GetRowForLine(5, &count, &left, &key);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row[4 * 3 + 2], 3);  // red byte of column 3
+  EXPECT_EQ(row[4 * 3 + 1], 1);  // green: row 1
+
+  LoadBackgroundImage((folder + "\\NONE.BMP").c_str(), 1, 0, 0);  // quiet: hidden, no message
+  EXPECT_TRUE(g_BackgroundImage.IsHidden());
+  int before = g_ErrorMessageCount;
+  LoadBackgroundImage((folder + "\\NONE.BMP").c_str(), 0, 0, 0);
+  EXPECT_EQ(g_ErrorMessageCount, before + 1);
 }
 
 }  // namespace
