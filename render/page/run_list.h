@@ -64,5 +64,6 @@ uint8_t* EncodeAlphaRow(uint8_t* out, uint8_t* end, int count, const uint32_t* p
 uint8_t* EncodePixelRow(uint8_t* out, uint8_t* end, int count, const uint32_t* pixels, PixelRowMode& mode);
 // One row from 16-bit coverage changes at the positions `marks` holds; the level is
 // the running sum >> shift. `any_change` receives the OR of the changes met.
+// `coded_end` (optional) receives the position behind the last pixel coded.
 uint8_t* EncodeDeltaRow(const int16_t* changes, const BitSet& marks, uint8_t* out, uint8_t* end,
-                        int shift, int* any_change);
+                        int shift, int* any_change, int* coded_end = nullptr);

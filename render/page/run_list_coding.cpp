@@ -116,7 +116,7 @@ uint8_t* EncodePixelRow(uint8_t* out, uint8_t* end, int count, const uint32_t* p
 }
 
 uint8_t* EncodeDeltaRow(const int16_t* changes, const BitSet& marks, uint8_t* out, uint8_t* end,
-                        int shift, int* any_change) {
+                        int shift, int* any_change, int* coded_end) {
   constexpr uint32_t kRowPositions = 8192;
   int sum = 0;
   int seen = 0;
@@ -158,6 +158,7 @@ uint8_t* EncodeDeltaRow(const int16_t* changes, const BitSet& marks, uint8_t* ou
     search = partial ? q : q + 1;
   }
   if (any_change) *any_change = seen;
+  if (coded_end) *coded_end = int(run_start);
   if (!out || !Room(out, end, 1)) return nullptr;
   *out++ = kRunEndRow;
   return out;

@@ -1,0 +1,181 @@
+// The glyph rasteriser: turns a text object into its face and edge renderings
+// (RenderedCharacter blocks in the face pool, recorded in the character cache).
+// Outlines are transformed into eighths of a pixel, traced into edges, scan
+// converted into signed sub-row crossings, filtered by the spread and coded as
+// run-lists.
+#pragma once
+#include <cstdint>
+
+#include "render/page/bit_set.h"
+#include "render/page/edge_profile.h"
+#include "render/page/image_scaler.h"
+#include "render/page/rendered_character.h"
+#include "render/page/run_list.h"
+
+struct TextObject;
+
+// Logo renderings are built by the picture side; it registers them here.
+class LogoRenderings {
+ public:
+  virtual ~LogoRenderings() = default;
+  virtual RenderedCharacter* RenderLogo(TextObject& object) = 0;
+  // packed: edge spread in bits 0-7, kind 8-15, style 16-23, size 24-31.
+  virtual RenderedCharacter* RenderLogoEdge(TextObject& object, uint32_t packed, int variant) = 0;
+};
+void SetLogoRenderings(LogoRenderings* renderings);
+
+// The tab stop beyond x (0 when none); registered by the layout side.
+using TabStopFinder = int (*)(int x, int right_to_left);
+void SetTabStopFinder(TabStopFinder finder);
+
+// Extents of a character, raised by CharacterExtent (pixels, y up).
+struct CharacterExtents {
+  int16_t ascent;
+  int16_t descent;
+  int16_t above;
+  int16_t below;
+};
+
+class CGlyphRasteriser {
+ public:
+  static constexpr int kCrossingEndRow = 0;
+  static constexpr int kCrossingEndList = 32766;
+  static constexpr int kMaxCrossings = 262144;
+  static constexpr int kMaxPointValues = 65528;
+  static constexpr int kMaxEdges = kMaxPointValues / 2;
+  static constexpr int kMaxActiveEdges = 512;
+  static constexpr int kRingRows = 28;
+  static constexpr int kRowPositions = 8192;
+  static constexpr int kCountPositions = 65536;
+  static constexpr int32_t kFaceReserve = 11024;
+  static constexpr int32_t kEdgeReserve = 31024;
+  static constexpr int32_t kWriteStop = 1024;
+
+  CGlyphRasteriser();
+  virtual ~CGlyphRasteriser() = default;
+  CGlyphRasteriser(const CGlyphRasteriser&) = delete;
+  CGlyphRasteriser& operator=(const CGlyphRasteriser&) = delete;
+
+  void Reset();
+
+  int BuildCharacter(TextObject& object, int force);
+  int BuildCharacter(TextObject& object, int row, int column, int force);
+  RenderedCharacter* RenderCharacter(TextObject& object, int force);
+  RenderedCharacter* RenderCharacterEdge(TextObject& object, int force);
+  RenderedCharacter* RenderUnderline(TextObject& object, int force);
+  RenderedCharacter* RenderBar(TextObject& object, int force);
+
+  int CharacterAdvance(const TextObject& object, int x, int* vertical, int* extra, int right_to_left);
+  void CharacterExtent(const TextObject& object, CharacterExtents* record, int vertical, int* position);
+
+  bool SetupTransform(const TextObject& object);
+  void TransformPoint(int x, int y, int* out_x, int* out_y) const;
+  // box: left, top, right, bottom in outline units -> smallest and largest X and Y.
+  void TransformBox(const int box[4], int* min_x, int* min_y, int* max_x, int* max_y) const;
+  static void SinCos(int degrees, int* sine, int* cosine);
+
+  // Rasterises one glyph (kind 0 face, 1 underline, 2 bar) into the crossing list.
+  bool RasteriseCharacter(const TextObject& object, const uint8_t* glyph, const uint8_t* glyph_end,
+                          int* advance_x, int* advance_y, int kind);
+  int RasteriseString(const TextObject& object, const char16_t* text, int* advance_y, int kind);
+  // Traces outline codes into edges; the edge count, or -1 when the outline is too complex.
+  int TraceOutline(const uint8_t* glyph, const uint8_t* glyph_end, bool first);
+  void ScanConvert(int edges);
+
+  int32_t EncodeFaceCoverage(uint8_t* out, int32_t free_bytes, int spread);
+  int32_t EncodeEdgeCoverage(uint8_t* out, int32_t free_bytes, int spread);
+  void SetEdgeProfile(const TextObject& object, EdgeProfile* profile);
+  void ClearEdgeProfile(const TextObject& object, EdgeProfile* profile);
+  int SpreadSetup(int spread);
+
+  // State the logo renderings share.
+  CImageScaler& Scaler() { return scaler_; }
+  RunDecodeState& DecodeState() { return decode_; }
+  PixelRowMode& PixelMode() { return pixel_mode_; }
+  uint32_t* LineBuffer() { return line_buffer_; }
+  const EdgeProfile& CurrentProfile() const { return current_profile_; }
+  const EdgeProfile& WorkingProfile() const { return working_profile_; }
+
+  // Results of the last rasterising, for tests and measuring.
+  const int16_t* Crossings() const { return crossings_; }
+  int OriginX() const { return origin_x_; }
+  int OriginY() const { return origin_y_; }
+  int LargestX() const { return box_max_x_; }
+  int LargestY() const { return box_max_y_; }
+  bool WorkAreasEmpty() const;
+
+ private:
+  struct PhaseEntry {
+    int16_t offset;
+    uint8_t lead;
+    uint8_t weight;
+    uint16_t span;
+    uint8_t tail;
+  };
+  struct Edge {
+    int32_t x;      // 16.16 at the current sub-row's centre
+    int32_t step;   // added per sub-row downwards
+    int32_t top;    // first sub-row (y of its lower side), inclusive
+    int32_t bottom; // last sub-row, inclusive
+    int32_t sign;
+  };
+  enum Variant { kFace, kEdge };
+
+  RenderedCharacter* RenderVariant(TextObject& object, int variant, int kind);
+  void AddSegment(int x0, int y0, int x1, int y1);
+  void CloseContour();
+  void AddKernel(int16_t* row, uint32_t row_position, int x, int sign);
+  const int16_t* AccumulateSubRow(const int16_t* crossings, int write_row);
+  void AccumulateEdgeRow(int write_row, int shift);
+  const int16_t* AddEdgeSubRow(const int16_t* crossings, int shift, int direction);
+  int FinishRow(int write_row);
+  int RetireRow(int encode_row);
+  int32_t EncodeCoverage(uint8_t* out, int32_t free_bytes, int spread, bool edge);
+
+  // Transform.
+  int64_t a_ = 0, b_ = 0, c_ = 0, d_ = 0;
+  int32_t shear_ = 0;
+  int32_t origin_x_ = 0, origin_y_ = 0;
+  int32_t size_sign_ = 1;
+  int16_t ascent_ = 0, descent_ = 0;
+  int32_t design_height_ = 0;
+  const TextObject* raster_object_ = nullptr;  // the crossings are of this object
+  bool raster_valid_ = false;
+  int advance_x_ = 0, advance_y_ = 0;
+
+  // Tracing.
+  int32_t box_max_x_ = 0, box_max_y_ = 0, box_min_y_ = 0, box_min_x_ = 0;
+  int32_t contour_sign_ = 1;
+  bool pen_down_ = false;
+  bool overflow_ = false;
+  int32_t contour_start_x_ = 0, contour_start_y_ = 0, last_x_ = 0, last_y_ = 0;
+  bool contour_open_ = false;
+  int point_values_ = 0;
+  int edge_count_ = 0;
+  Edge edges_[kMaxEdges];
+  int32_t edge_order_[kMaxEdges];
+  int16_t crossings_[kMaxCrossings];
+  int crossing_count_ = 0;
+
+  // Coverage.
+  PhaseEntry phase_[8] = {};
+  int16_t counts_[kCountPositions] = {};
+  BitSet count_marks_;
+  int16_t accumulators_[kRowPositions] = {};
+  int16_t ring_[kRingRows + 1][kRowPositions] = {};
+  BitSet coverage_marks_;
+  int last_coded_column_ = 0;
+
+  EdgeProfile working_profile_ = kDefaultEdgeProfile;
+  EdgeProfile current_profile_ = kDefaultEdgeProfile;
+  EdgeProfile second_profile_ = kDefaultEdgeProfile;
+
+  CImageScaler scaler_;
+  RunDecodeState decode_;
+  PixelRowMode pixel_mode_;
+  uint32_t line_buffer_[kRunLineBufferPixels] = {};
+};
+
+extern CGlyphRasteriser g_GlyphRasteriser;
+
+void ResetGlyphRasteriser();
