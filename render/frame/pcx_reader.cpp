@@ -210,8 +210,8 @@ int ReadPcxStream(ImportTarget& target, int fit_mode) {
     layout = PcxLayout::kByte;
   else
     return 2;
-  // Every line must hold the whole width.
-  if (columns > 0 && int64_t{bytes_per_line} * 8 < int64_t{columns} * bits) return 2;
+  // Every line must hold the whole width in at least one colour layer.
+  if (layers < 1 || (columns > 0 && int64_t{bytes_per_line} * 8 < int64_t{columns} * bits)) return 2;
   if (rows < 1 || columns < 1) return 1;
 
   CPcxRowSource source(rows, columns, layout, layers, bytes_per_line);

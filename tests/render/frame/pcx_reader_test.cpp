@@ -140,6 +140,7 @@ TEST(PcxReader, Refusals) {
       {"not run-length", with([](auto& f) { f[2] = 0; }), 2},
       {"2 bits", with([](auto& f) { f[3] = 2; }), 2},
       {"lines narrower than the width", with([](auto& f) { f[66] = 4; }), 2},
+      {"no colour layer", with([](auto& f) { f[65] = 0; }), 2},
       {"rows cut short", fixtures::Bytes(good.begin(), good.end() - 3), 2},
       {"empty window", with([](auto& f) { f[8] = 1; }), 1},
   };
