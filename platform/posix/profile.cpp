@@ -9,6 +9,7 @@
 // which reads as missing and lists only in whole-section reads. Lines before
 // the first header form a section with the empty name.
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -29,53 +30,6 @@ U16 Trim(const U16& s) {
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
-}
-
-struct Document {
-  std::vector<U16> lines;
-  bool unicode = false;  // UTF-16LE with BOM
-};
-
-bool Load(const std::string& path, Document& doc) {
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) return false;
-  U16 text;
-  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-    doc.unicode = true;
-    text.reserve(bytes.size() / 2);
-    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-      text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
-  } else {
-    text = AnsiToUtf16(std::string(bytes.begin(), bytes.end()));
-  }
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of(u"\r\n", start);
-    if (end == U16::npos) end = text.size();
-    doc.lines.push_back(text.substr(start, end - start));
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-    start = end + 1;
-  }
-  return true;
-}
-
-bool Save(const std::string& path, const Document& doc) {
-  U16 text;
-  for (const U16& line : doc.lines) {
-    text += line;
-    text += u"\r\n";
-  }
-  std::string bytes;
-  if (doc.unicode) {
-    bytes = "\xFF\xFE";
-    for (char16_t u : text) {
-      bytes += static_cast<char>(u & 0xFF);
-      bytes += static_cast<char>(u >> 8);
-    }
-  } else {
-    bytes = Utf16ToAnsi(text);
-  }
-  return WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
 enum class Kind { Blank, Comment, Section, Key };
@@ -116,6 +70,64 @@ Line Parse(const U16& raw) {
   return line;
 }
 
+// A file line as written and as read, parsed once.
+struct Entry {
+  U16 raw;
+  Line line;
+};
+
+Entry MakeEntry(U16 raw) {
+  Line line = Parse(raw);
+  return Entry{std::move(raw), std::move(line)};
+}
+
+struct Document {
+  std::vector<Entry> lines;
+  bool unicode = false;  // UTF-16LE with BOM
+};
+
+bool Load(const std::string& path, Document& doc) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes)) return false;
+  U16 text;
+  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    doc.unicode = true;
+    text.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+      text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+  } else {
+    text = AnsiToUtf16(std::string(bytes.begin(), bytes.end()));
+  }
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of(u"\r\n", start);
+    if (end == U16::npos) end = text.size();
+    doc.lines.push_back(MakeEntry(text.substr(start, end - start)));
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool Save(const std::string& path, const Document& doc) {
+  U16 text;
+  for (const Entry& e : doc.lines) {
+    text += e.raw;
+    text += u"\r\n";
+  }
+  std::string bytes;
+  if (doc.unicode) {
+    bytes = "\xFF\xFE";
+    for (char16_t u : text) {
+      bytes += static_cast<char>(u & 0xFF);
+      bytes += static_cast<char>(u >> 8);
+    }
+  } else {
+    bytes = Utf16ToAnsi(text);
+  }
+  return WriteWholeFile(path, bytes.data(), bytes.size());
+}
+
 // Lines [begin, end) of the first section named `name`, whose header line
 // is begin - 1 (none for the nameless section at the top).
 struct Range {
@@ -124,14 +136,14 @@ struct Range {
 };
 
 size_t NextHeader(const Document& doc, size_t from) {
-  while (from < doc.lines.size() && Parse(doc.lines[from]).kind != Kind::Section) ++from;
+  while (from < doc.lines.size() && doc.lines[from].line.kind != Kind::Section) ++from;
   return from;
 }
 
 std::optional<Range> FindSection(const Document& doc, const U16& name) {
   if (name.empty()) return Range{0, NextHeader(doc, 0), false};
   for (size_t i = 0; i < doc.lines.size(); ++i) {
-    const Line l = Parse(doc.lines[i]);
+    const Line& l = doc.lines[i].line;
     if (l.kind == Kind::Section && detail::EqualNoCase(l.name, name)) return Range{i + 1, NextHeader(doc, i + 1), true};
   }
   return std::nullopt;
@@ -139,7 +151,7 @@ std::optional<Range> FindSection(const Document& doc, const U16& name) {
 
 std::optional<size_t> FindKey(const Document& doc, const Range& r, const U16& key) {
   for (size_t i = r.begin; i < r.end; ++i) {
-    const Line l = Parse(doc.lines[i]);
+    const Line& l = doc.lines[i].line;
     if (l.kind == Kind::Key && detail::EqualNoCase(l.name, key)) return i;
   }
   return std::nullopt;
@@ -200,15 +212,23 @@ std::string WidePath(const wchar_t* path) {
   return WideToAnsi(w);
 }
 
+// One profile call at a time, as Windows serialises them, so a read never
+// sees a file half rewritten by another thread.
+std::mutex& ProfileLock() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 uint32_t GetString(const std::optional<U16>& section, const std::optional<U16>& key,
                    const std::optional<U16>& def, char16_t* out, uint32_t size, const std::string& path) {
   if (!out || size == 0) return 0;
+  std::lock_guard<std::mutex> lock(ProfileLock());
   Document doc;
   Load(path, doc);
   if (!section) {
     std::vector<U16> names;
-    for (const U16& raw : doc.lines) {
-      const Line l = Parse(raw);
+    for (const Entry& e : doc.lines) {
+      const Line& l = e.line;
       if (l.kind == Kind::Section && !l.name.empty()) names.push_back(l.name);
     }
     return CopyList(names, out, size);
@@ -221,7 +241,7 @@ uint32_t GetString(const std::optional<U16>& section, const std::optional<U16>& 
     std::vector<U16> keys;
     if (range) {
       for (size_t i = range->begin; i < range->end; ++i) {
-        const Line l = Parse(doc.lines[i]);
+        const Line& l = doc.lines[i].line;
         if (l.kind == Kind::Key && l.has_value) keys.push_back(l.name);
       }
     }
@@ -230,7 +250,7 @@ uint32_t GetString(const std::optional<U16>& section, const std::optional<U16>& 
   }
   if (range) {
     if (const std::optional<size_t> at = FindKey(doc, *range, Trim(*key))) {
-      const Line l = Parse(doc.lines[*at]);
+      const Line& l = doc.lines[*at].line;
       if (l.has_value) return CopyString(Unquote(l.value), out, size);
     }
   }
@@ -239,12 +259,13 @@ uint32_t GetString(const std::optional<U16>& section, const std::optional<U16>& 
 
 uint32_t GetSection(const U16& section, char16_t* out, uint32_t size, const std::string& path) {
   if (!out || size == 0) return 0;
+  std::lock_guard<std::mutex> lock(ProfileLock());
   Document doc;
   Load(path, doc);
   std::vector<U16> entries;
   if (const std::optional<Range> range = FindSection(doc, Trim(section))) {
     for (size_t i = range->begin; i < range->end; ++i) {
-      const Line l = Parse(doc.lines[i]);
+      const Line& l = doc.lines[i].line;
       if (l.kind != Kind::Key) continue;
       entries.push_back(l.has_value ? l.name + u'=' + l.value : l.name);
     }
@@ -255,6 +276,7 @@ uint32_t GetSection(const U16& section, char16_t* out, uint32_t size, const std:
 bool WriteString(const std::optional<U16>& section, const std::optional<U16>& key,
                  const std::optional<U16>& value, const std::string& path) {
   if (!section) return !key && !value;  // all null only flushes, and nothing is cached
+  std::lock_guard<std::mutex> lock(ProfileLock());
   Document doc;
   Load(path, doc);
   const U16 name = Trim(*section);
@@ -273,15 +295,15 @@ bool WriteString(const std::optional<U16>& section, const std::optional<U16>& ke
     return Save(path, doc);
   }
   if (at) {
-    doc.lines[*at] = Parse(doc.lines[*at]).name + u'=' + *value;
+    doc.lines[*at] = MakeEntry(doc.lines[*at].line.name + u'=' + *value);
   } else if (range) {
     // After the section's last non-blank line, so a blank separator stays last.
     size_t pos = range->end;
-    while (pos > range->begin && Parse(doc.lines[pos - 1]).kind == Kind::Blank) --pos;
-    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(pos), key_name + u'=' + *value);
+    while (pos > range->begin && doc.lines[pos - 1].line.kind == Kind::Blank) --pos;
+    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(pos), MakeEntry(key_name + u'=' + *value));
   } else {
-    doc.lines.push_back(u"[" + name + u"]");
-    doc.lines.push_back(key_name + u'=' + *value);
+    doc.lines.push_back(MakeEntry(u"[" + name + u"]"));
+    doc.lines.push_back(MakeEntry(key_name + u'=' + *value));
   }
   return Save(path, doc);
 }
