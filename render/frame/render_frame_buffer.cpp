@@ -114,7 +114,8 @@ void CRenderFrameBuffer::ComposeRowRange(int first, int last, int limit) {
   if (first < 0) first = 0;
   int end = last < limit - 1 ? last : limit - 1;
   if (end > kRowCount - 1) end = kRowCount - 1;
-  for (int row = first; row <= end; ++row) {
+  // Bottom row first: the DIB is bottom-up, so memory is written in rising order.
+  for (int row = end; row >= first; --row) {
     int slot = static_cast<int>(g_RowFlagTable.GetEntry(row) & kRowSlotMask);
     if (slot != 0) ComposeRow(row, slot, 0, columns_, 0);
   }

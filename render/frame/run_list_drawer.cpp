@@ -219,26 +219,31 @@ void RunListDrawer::Run(uint8_t* line, int n, int level) {
       }
       break;
     case Source::Texture: {
-      const int period = mirror_x_ ? 2 * texture_width_ - 2 : texture_width_;
+      // Locals: byte writes may alias every member, so keep them out of the loop.
+      const int width = texture_width_, bytes = texel_bytes_;
+      const int period = mirror_x_ ? 2 * width - 2 : width;
+      const uint8_t* texels = texture_row_;
       int k = pos % period;
       for (int x = from; x < to; ++x, px += 4) {
-        int column = k < texture_width_ ? k : period - k;
-        const uint8_t* t = texture_row_ + static_cast<int64_t>(column) * texel_bytes_;
-        uint8_t c[4] = {t[2], t[1], t[0], texel_bytes_ == 4 ? t[3] : static_cast<uint8_t>(255)};
+        int column = k < width ? k : period - k;
+        const uint8_t* t = texels + column * bytes;
+        uint8_t c[4] = {t[2], t[1], t[0], bytes == 4 ? t[3] : static_cast<uint8_t>(255)};
         if (level >= 128) Replace(px, c); else BlendLevel(px, c, level);
         if (++k == period) k = 0;
       }
       break;
     }
     case Source::Spread: {
-      int column = pos % spread_width_;
+      const int width = spread_width_;
+      const Color5* spread = spread_row_;
+      int column = pos % width;
       for (int x = from; x < to; ++x, px += 4) {
-        const uint8_t* s = spread_row_[column].c;
+        const uint8_t* s = spread[column].c;
         int t = (256 - s[4]) * level / 256;
         if (t > 128) t = 128;
         uint8_t c[4] = {s[2], s[1], s[0], s[3]};
         if (t > 0) BlendLevel(px, c, t);
-        if (++column == spread_width_) column = 0;
+        if (++column == width) column = 0;
       }
       break;
     }
