@@ -39,14 +39,21 @@ wait_for() {
 }
 close_supervisor() {
   [ -n "${sup_pid:-}" ] || return 0
-  (cd "$app" && "$wine" ./PV5.exe --close-supervisor >/dev/null 2>&1) || true
+  (cd "$app" && "$wine" ./PV5.exe --close-supervisor >/dev/null 2>&1 </dev/null) || true
   for _ in $(seq 50); do kill -0 "$sup_pid" 2>/dev/null || break; sleep 0.2; done
   kill "$sup_pid" 2>/dev/null || true
   wait "$sup_pid" 2>/dev/null || true
   sup_pid=
+  # Players still running are ended by their Windows process ids.
+  if [ -f "$app/starts.txt" ]; then
+    for pid in $(awk '{print $4}' "$app/starts.txt"); do
+      "$wine" taskkill /f /pid "$pid" >/dev/null 2>&1 || true
+    done
+  fi
 }
 start_supervisor() {
-  (cd "$app" && exec timeout 150 "$wine" "$pv5bg") &
+  # Output to a file: the players inherit it and must not hold the test's pipe.
+  (cd "$app" && exec timeout 150 "$wine" "$pv5bg" >"$work/wine.out" 2>&1 </dev/null) &
   sup_pid=$!
   wait_for 30 'log_has "Starting PV Background Application ("'
 }

@@ -27,16 +27,16 @@
 
 namespace {
 
-const char* const kSettings = "TestPlayer.ini";
+std::string g_settings = "TestPlayer.ini";  // made a full path in main: profile files need one
 std::string g_section = "Default";
 std::vector<pf::WindowHandle> g_backend_windows;
 bool g_ignore_close = false;
 
 std::string Setting(const char* key, const char* default_text) {
   char buffer[256] = {};
-  pf::ProfileGetString(g_section.c_str(), key, nullptr, buffer, sizeof buffer, kSettings);
+  pf::ProfileGetString(g_section.c_str(), key, nullptr, buffer, sizeof buffer, g_settings.c_str());
   if (buffer[0]) return buffer;
-  pf::ProfileGetString("Default", key, default_text, buffer, sizeof buffer, kSettings);
+  pf::ProfileGetString("Default", key, default_text, buffer, sizeof buffer, g_settings.c_str());
   return buffer;
 }
 
@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
     const pf::WindowHandle supervisor = pf::FindTopLevelWindow("PV5_Background_App");
     return supervisor && pf::PostWindowMessage(supervisor, pf::kWmClose, 0, 0) ? 0 : 1;
   }
+  std::string folder;
+  if (pf::GetCurrentFolder(folder)) g_settings = pf::PathJoin(folder, g_settings);
   g_section = "Start" + std::to_string(CountStart());
   g_ignore_close = SettingBool("Ignore Close");
 
