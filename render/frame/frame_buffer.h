@@ -26,6 +26,13 @@ class CFrameBuffer {
   virtual void RefreshRect(int first_row, int row_count, int first_column, int column_count, int flag) = 0;
   virtual void Present(int) {}
 
+  // Transitions reveal a new frame through RefreshRect; see transition_effect.h.
+  void StartTransition(int type, int steps, int flag);
+  int StepTransition(int step, int flag);
+  void EndTransition();
+  void SetTransitionParam(const struct TransitionRect& rect, int flag);
+  int CanStepTransition() const;
+
   bool SetSize(int rows, int columns);
   // Stores the colour with its first and third bytes exchanged; returns it.
   uint32_t SetKeyColor(uint32_t colour);
@@ -40,6 +47,8 @@ class CFrameBuffer {
   }
 
  protected:
+  struct TransitionFields TransitionState();
+
   int32_t transition_rows_ = 0;
   int32_t transition_columns_ = 0;
   int32_t placed_rows_ = 0;

@@ -60,57 +60,64 @@ CTransitionEffect* CreateTransitionEffect(int type, int32_t rows, int32_t column
   return nullptr;
 }
 
-void CTransitionDriver::SetSize(int32_t rows, int32_t columns) {
-  Drop();
-  rows_ = rows;
-  columns_ = columns;
-  percent_done_ = 0;
+namespace {
+
+void RevealAll(const TransitionFields& f, int32_t flag, TransitionTarget& target) {
+  if (f.rows > 0 && f.columns > 0) target.RefreshRect(0, f.rows, 0, f.columns, flag);
 }
 
-void CTransitionDriver::RevealAll(int32_t flag, TransitionTarget& target) {
-  if (rows_ > 0 && columns_ > 0) target.RefreshRect(0, rows_, 0, columns_, flag);
+void DropEffect(const TransitionFields& f) {
+  delete f.effect;
+  f.effect = nullptr;
 }
 
-void CTransitionDriver::Drop() {
-  delete effect_;
-  effect_ = nullptr;
-}
+}  // namespace
 
-void CTransitionDriver::Start(int type, int32_t steps, int32_t flag, TransitionTarget& target) {
-  steps_ = std::max(steps, 10);
-  if (effect_) {
-    RevealAll(flag, target);
-    Drop();
+void StartTransition(TransitionFields f, int type, int32_t steps, int32_t flag,
+                     TransitionTarget& target) {
+  f.steps = std::max(steps, 10);
+  if (f.effect) {
+    RevealAll(f, flag, target);
+    DropEffect(f);
   }
-  effect_ = CreateTransitionEffect(type, rows_, columns_);
-  if (!effect_) {
-    RevealAll(flag, target);
+  f.effect = CreateTransitionEffect(type, f.rows, f.columns);
+  if (!f.effect) {
+    RevealAll(f, flag, target);
     target.Present(flag);
   }
 }
 
-int CTransitionDriver::Step(int32_t step, int32_t flag, TransitionTarget& target) {
-  if (!effect_) return 0;
-  step = std::clamp(step, 0, steps_);
-  const int32_t progress = static_cast<int32_t>(int64_t{step} * kTransitionDone / steps_);
-  percent_done_ = progress * 100 / kTransitionDone;
-  if (!effect_->IsReady()) step = steps_ - 1;
-  const int answer = effect_->Step(progress, flag, target);
-  if (answer == 0) step = steps_;
-  if (!effect_->PresentsItself()) target.Present(flag);
-  if (answer == 1 || step < steps_) return -1;
-  effect_->Finish(flag, target);
-  Drop();
+int StepTransition(TransitionFields f, int32_t step, int32_t flag, TransitionTarget& target) {
+  if (!f.effect) return 0;
+  const int32_t steps = std::max(f.steps, 1);
+  step = std::clamp(step, 0, steps);
+  const int32_t progress = static_cast<int32_t>(int64_t{step} * kTransitionDone / steps);
+  f.percent_done = progress * 100 / kTransitionDone;
+  if (!f.effect->IsReady()) step = steps - 1;
+  const int answer = f.effect->Step(progress, flag, target);
+  if (answer == 0) step = steps;
+  if (!f.effect->PresentsItself()) target.Present(flag);
+  if (answer == 1 || step < steps) return -1;
+  f.effect->Finish(flag, target);
+  DropEffect(f);
   return 0;
 }
 
-void CTransitionDriver::End(TransitionTarget& target) {
-  if (!effect_) return;
-  effect_->Finish(0, target);
-  Drop();
+void EndTransition(TransitionFields f, TransitionTarget& target) {
+  if (!f.effect) return;
+  f.effect->Finish(0, target);
+  DropEffect(f);
 }
 
-void CTransitionDriver::SetParam(const TransitionRect& rect, int32_t flag,
-                                 TransitionTarget& target) {
-  if (effect_) effect_->Redraw(rect, flag, target);
+void SetTransitionParam(TransitionFields f, const TransitionRect& rect, int32_t flag,
+                        TransitionTarget& target) {
+  if (f.effect) f.effect->Redraw(rect, flag, target);
+}
+
+void CTransitionDriver::SetSize(int32_t rows, int32_t columns) {
+  delete effect_;
+  effect_ = nullptr;
+  rows_ = rows;
+  columns_ = columns;
+  percent_done_ = 0;
 }

@@ -54,7 +54,25 @@ class CTransitionEffect {
 // The effect for a display type; null for types shown at once.
 CTransitionEffect* CreateTransitionEffect(int type, int32_t rows, int32_t columns);
 
-// A frame buffer's transition state and the four operations that drive it.
+// The transition fields of a frame buffer, and the four operations that
+// drive them: a running effect is owned through `effect`.
+struct TransitionFields {
+  int32_t& rows;
+  int32_t& columns;
+  CTransitionEffect*& effect;
+  int32_t& steps;
+  int32_t& percent_done;
+};
+
+void StartTransition(TransitionFields fields, int type, int32_t steps, int32_t flag,
+                     TransitionTarget& target);
+// -1 while the transition goes on, 0 when it has finished or none runs.
+int StepTransition(TransitionFields fields, int32_t step, int32_t flag, TransitionTarget& target);
+void EndTransition(TransitionFields fields, TransitionTarget& target);
+void SetTransitionParam(TransitionFields fields, const TransitionRect& rect, int32_t flag,
+                        TransitionTarget& target);
+
+// Transition fields of their own, for callers without a frame buffer.
 class CTransitionDriver {
  public:
   CTransitionDriver() = default;
@@ -64,19 +82,23 @@ class CTransitionDriver {
 
   // The area transitions work on; a running effect is dropped.
   void SetSize(int32_t rows, int32_t columns);
-  void Start(int type, int32_t steps, int32_t flag, TransitionTarget& target);
-  // -1 while the transition goes on, 0 when it has finished or none runs.
-  int Step(int32_t step, int32_t flag, TransitionTarget& target);
-  void End(TransitionTarget& target);
-  void SetParam(const TransitionRect& rect, int32_t flag, TransitionTarget& target);
+  void Start(int type, int32_t steps, int32_t flag, TransitionTarget& target) {
+    StartTransition(Fields(), type, steps, flag, target);
+  }
+  int Step(int32_t step, int32_t flag, TransitionTarget& target) {
+    return StepTransition(Fields(), step, flag, target);
+  }
+  void End(TransitionTarget& target) { EndTransition(Fields(), target); }
+  void SetParam(const TransitionRect& rect, int32_t flag, TransitionTarget& target) {
+    SetTransitionParam(Fields(), rect, flag, target);
+  }
   int CanStep() const { return effect_ ? effect_->IsReady() : 1; }
   bool IsRunning() const { return effect_ != nullptr; }
   int32_t PercentDone() const { return percent_done_; }
   int32_t Steps() const { return steps_; }
 
  private:
-  void RevealAll(int32_t flag, TransitionTarget& target);
-  void Drop();
+  TransitionFields Fields() { return {rows_, columns_, effect_, steps_, percent_done_}; }
 
   int32_t rows_ = 0, columns_ = 0;
   CTransitionEffect* effect_ = nullptr;

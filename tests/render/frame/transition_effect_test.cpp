@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "render/frame/block_effect.h"
 #include "render/frame/display_types.h"
+#include "render/frame/frame_buffer.h"
 #include "render/frame/random_cell_map.h"
 
 namespace {
@@ -256,6 +257,40 @@ TEST_F(TransitionTest, EndFinishesARunningEffect) {
   EXPECT_EQ(target.rects.back().rows, 50);
   EXPECT_TRUE(driver.IsRunning());
   EXPECT_EQ(driver.CanStep(), 1);
+}
+
+// A frame buffer that records its refreshes.
+class RecordingFrameBuffer : public CFrameBuffer {
+ public:
+  void RefreshRect(int row, int rows, int column, int columns, int flag) override {
+    rects.push_back({row, rows, column, columns, flag});
+  }
+  void Present(int) override { ++presents; }
+  std::vector<Rect> rects;
+  int presents = 0;
+};
+
+TEST_F(TransitionTest, FrameBuffersRunTransitionsOnTheirOwnFields) {
+  RecordingFrameBuffer frame;
+  frame.SetSize(576, 720);
+  frame.StartTransition(50, 10, 3);
+  EXPECT_EQ(frame.CanStepTransition(), 1);
+  int answer = -1, steps = 0;
+  for (int step = 1; answer != 0; ++step, ++steps) answer = frame.StepTransition(step, 3);
+  EXPECT_EQ(steps, 10);
+  EXPECT_EQ(frame.presents, 10);
+  frame.rects.pop_back();  // the finishing reveal
+  Coverage coverage(576, 720);
+  ASSERT_TRUE(coverage.Add(frame.rects));
+  for (int h : coverage.hits) ASSERT_EQ(h, 1);
+  EXPECT_EQ(frame.StepTransition(1, 3), 0) << "none runs";
+
+  frame.StartTransition(64, 10, 0);
+  frame.StepTransition(1, 0);
+  frame.SetTransitionParam(TransitionRect{0, 0, 720, 576}, 0);
+  frame.EndTransition();
+  EXPECT_EQ(frame.rects.back().rows, 576);
+  frame.StartTransition(31, 10, 0);  // left running: the frame buffer deletes it
 }
 
 }  // namespace
