@@ -32,7 +32,7 @@ const ThreadTimeoutKey kThreadKeys[kThreadCount] = {
 bool SystemCheckDue(FileTime now) {
   SupervisorState& s = State();
   const std::string& text = s.player_restart.system_check;
-  const FileTime previous = s.previous_tick_local ? s.previous_tick_local : now - kUnitsPerSecond;
+  const FileTime previous = s.previous_tick_local ? s.previous_tick_local : now;
   s.previous_tick_local = now;
   FileTime second = 0;
   if (text.empty() || text == s.system_check_done || !ParseSystemCheckTime(text, second)) return false;
