@@ -224,6 +224,7 @@ void DumpCurrentResults() {
   std::printf("\nInside temperature: %f\n", GetInsideTemp_Z());
   std::printf("\nInside humidity: %d\n", GetInsideHumidity_Z());
   std::printf("\nOutside humidity: %d\n", GetOutsideHumidity_Z());
+  std::printf("\nModel number: %d\n", GetModelNo_Z());
   std::printf("\nTotal rain: %f\n", GetTotalRain_Z());
   std::printf("\nDaily rain: %f\n", GetDailyRain_Z());
   std::printf("\nWind speed: %d %s\n", GetWindSpeed_Z(), GetWindDirStr_Z(dir));

@@ -37,6 +37,7 @@ int OpenPort(int port, int32_t baud) {
   if (!g_link.receive) return kNoBuffer;
   g_link.receive_size = kReceiveBufferSize;
   g_link.port = pf::SerialOpen(port);
+  ++g_link.session;
   if (!g_link.port) {
     g_link.last_error = -1;  // the failed handle value
     g_link.receive.reset();

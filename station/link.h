@@ -31,6 +31,7 @@ struct LinkState {
   uint16_t crc = 0;
   int32_t received = 0;
   pf::SerialTimeouts saved{};
+  uint32_t session = 0;  // counts opens, so data tied to one port can tell it outlived it
 };
 LinkState& Link();
 

@@ -83,7 +83,8 @@ void Console::Feed(uint8_t byte) {
     return;
   }
   if (byte_mode_) {
-    if (byte_mode_(byte)) return;
+    auto handler = byte_mode_;  // the handler may end its own mode
+    if (handler(byte)) return;
     byte_mode_ = nullptr;
   }
   if (byte == '\n' || byte == '\r') {
