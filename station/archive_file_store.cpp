@@ -28,8 +28,10 @@ ArchiveFileStore::ArchiveFileStore() { header_.Init(); }
 ArchiveFileStore::~ArchiveFileStore() { CloseFile(); }
 
 int32_t ArchiveFileStore::Open(const std::string& folder, const std::string& extension) {
-  folder_ = folder.substr(0, 99);
-  extension_ = extension.substr(0, 7);
+  // A cut path would name another folder: refuse texts that do not fit.
+  if (folder.size() > 99 || extension.size() > 7) return -1;
+  folder_ = folder;
+  extension_ = extension;
   return ScanFolder();
 }
 

@@ -80,6 +80,7 @@ void StartDump(Console& con, const std::vector<uint8_t>& stamps) {
     con.SendNak();
     return;
   }
+  con.Area("STAMPS").assign(stamps.begin(), stamps.end());  // for tests: what the library sent
   int date = stamps[0] | (stamps[1] << 8), time = stamps[2] | (stamps[3] << 8);
   const auto& records = con.Archive();
   size_t first = records.size();

@@ -101,6 +101,7 @@ void Console::Feed(uint8_t byte) {
         if (--fault_arg_ == 0) fault_ = Fault::None;
         return;  // still asleep: this wake-up goes unanswered
       }
+      drop_reply_ = false;
       SendText("\n\r");
       return;
     }
@@ -114,6 +115,7 @@ void Console::Feed(uint8_t byte) {
 void Console::Command(const std::string& line) {
   Log(line);
   drop_reply_ = false;
+  refused_ = false;
   if (fault_ == Fault::Hangup && ConsumeCommandFault()) {
     fault_ = Fault::None;
     hangup_ = true;
@@ -141,6 +143,7 @@ void Console::SendAck() {
   if (drop_reply_) return;
   if (fault_ == Fault::Nak && ConsumeCommandFault()) {
     fault_ = Fault::None;
+    refused_ = true;  // what would have followed the acknowledge does not happen
     out_ += '!';
     return;
   }
@@ -174,6 +177,7 @@ bool Console::TakeBlockFault(Fault kind) {
 }
 
 void Console::SendBlock(const uint8_t* data, size_t size) {
+  if (refused_) return;
   std::vector<uint8_t> block(data, data + size);
   uint16_t crc = Crc(data, size);
   block.push_back(static_cast<uint8_t>(crc >> 8));
@@ -191,7 +195,7 @@ void Console::SendBlock(const uint8_t* data, size_t size) {
 }
 
 void Console::ExpectPayload(size_t size, std::function<void(const std::vector<uint8_t>&)> done) {
-  if (drop_reply_) return;
+  if (drop_reply_ || refused_) return;
   payload_.clear();
   payload_size_ = size;
   payload_done_ = std::move(done);

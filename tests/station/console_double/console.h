@@ -53,6 +53,7 @@ class Console {
   bool hangup_ = false;
   bool muted_ = false;
   bool drop_reply_ = false;
+  bool refused_ = false;
   std::map<std::string, std::vector<uint8_t>> areas_;
   std::vector<std::vector<uint8_t>> archive_;
   std::vector<Handler> handlers_;
