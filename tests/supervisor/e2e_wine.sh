@@ -17,6 +17,8 @@ key='HKLM\SOFTWARE\Tollmark Technology\Pictavia'
 "$wine" reg add "$key" /v "Application Folder" /d "$(winpath "$app")" /f >/dev/null
 "$wine" reg add "$key" /v "Settings Folder" /d "$(winpath "$app/Settings")" /f >/dev/null
 "$wine" reg add "$key" /v "Application Executable" /d "PV5.exe" /f >/dev/null
+# A crashing player ends with its exception code instead of waiting in wine's debugger.
+"$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d false /f >/dev/null
 
 fail() {
   echo "FAIL ($scenario): $*" >&2
@@ -60,10 +62,20 @@ start_supervisor() {
 expect() { log_has "$1" || fail "log lacks: $1"; }
 expect_not() { ! log_has "$1" || fail "log has: $1"; }
 
+# settings <lines...>: the watchdog file (also the application settings file).
+settings() { printf '%s\r\n' "$@" >"$app/Settings/Settings.ini"; }
+player() { printf '%s\r\n' "$@" >"$app/TestPlayer.ini"; }
+registrations() { log_count "its Main Thread Handle is 0x"; }
+# Restarts start the second player, which must register.
+expect_restarted() {
+  wait_for 60 '[ "$(registrations)" -ge 2 ]'
+  expect "Attempting to restart the PV Foreground Application.  ("
+}
+
 case $scenario in
   registration)
-    printf '[Restart PV Player]\r\nEnabled=true\r\nRestart Time=500\r\n' >"$app/Settings/Settings.ini"
-    printf '[Default]\r\nExit=true\r\nAfter=1500\r\nExit Code=0\r\n' >"$app/TestPlayer.ini"
+    settings "[Restart PV Player]" "Enabled=true" "Restart Time=500"
+    player "[Default]" "Exit=true" "After=1500" "Exit Code=0"
     start_supervisor
     wait_for 60 '[ "$(starts)" -ge 2 ]'
     wait_for 30 'log_has "Process exit code is 0x00000000, and main thread exit code is 0x00000000."'
@@ -77,6 +89,68 @@ case $scenario in
     expect "PV Foreground Application has terminated.  Process exit code is 0x00000000"
     expect_not "does not belong to the process of its window"
     expect_not "Attempting to restart"
+    ;;
+  render_timeout)
+    settings "[Options]" "Render Thread Timeout=1500" "[Watchdog]" "Restart Cooldown=00:00:01" \
+      "[Restart PV Player]" "Enabled=true" "Restart Time=4000"
+    player "[Start1]" "Stop Heartbeat=render" "After=300" "[Default]" "Heartbeat Interval=200"
+    start_supervisor
+    expect_restarted
+    close_supervisor
+    expect "PV Foreground Application's render thread has not responded for at least 1500 millseconds.  The PV Foreground Application is now being forcibly terminated.  ("
+    expect "Process exit code is 0x00008001, and main thread exit code is 0x00008001."
+    [ "$(log_count "has not responded")" -eq 1 ] || fail "the second player was ended too"
+    ;;
+  crash)
+    settings "[Watchdog]" "Restart Cooldown=00:00:01" "[Restart PV Player]" "Enabled=true" "Restart Time=4000"
+    player "[Start1]" "Crash=true" "After=1000"
+    start_supervisor
+    expect_restarted
+    close_supervisor
+    expect "PV Foreground Application has terminated.  Process exit code is 0xC0000005"
+    ;;
+  exit_nonzero)
+    settings "[Watchdog]" "Restart Cooldown=00:00:01" "[Restart PV Player]" "Enabled=true" "Restart Time=4000"
+    player "[Start1]" "Exit=true" "Exit Code=3" "After=1500"
+    start_supervisor
+    expect_restarted
+    close_supervisor
+    expect "Process exit code is 0x00000003, and main thread exit code is 0x00000003."
+    ;;
+  exit_zero)
+    settings "[Watchdog]" "Restart Cooldown=00:00:00" "[Restart PV Player]" "Enabled=true" "Restart Time=4000"
+    player "[Start1]" "Exit=true" "Exit Code=0" "After=1000"
+    start_supervisor
+    wait_for 60 '[ "$(registrations)" -ge 2 ]'
+    close_supervisor
+    expect "Process exit code is 0x00000000, and main thread exit code is 0x00000000."
+    expect_not "Attempting to restart"
+    expect_not "Restart cooldown time not reached"
+    [ "$(log_count "Restart PV Player at 4000 millseconds.")" -ge 2 ] || fail "the second start is not the interval's"
+    ;;
+  hard_limit)
+    settings "[Watchdog]" "Hard Limit Restart Enabled=true" "Working Set Hard Limit=60000000" \
+      "[Restart PV Player]" "Enabled=true" "Restart Time=4000"
+    player "[Start1]" "Allocate MB=120"
+    start_supervisor
+    wait_for 60 '[ "$(registrations)" -ge 2 ]'
+    close_supervisor
+    expect ") has exceeded hard limit (60000000).  Restarting the PV5 application immediately."
+    expect "Working set size ("
+    expect "Process exit code is 0x00000000"
+    ;;
+  soft_limit)
+    soft_time=$(date -d '+8 seconds' +%H:%M:%S)
+    settings "[Watchdog]" "Soft Limit Restart Enabled=true" "Soft Limit Restart Time=$soft_time" \
+      "Working Set Soft Limit=60000000" "[Restart PV Player]" "Enabled=true" "Restart Time=3000"
+    player "[Start1]" "Allocate MB=120"
+    start_supervisor
+    wait_for 60 'log_has "has exceeded soft limit"'
+    [ "$(date +%H:%M:%S)" \> "$soft_time" ] || [ "$(date +%H:%M:%S)" = "$soft_time" ] || fail "restarted before $soft_time"
+    wait_for 60 '[ "$(registrations)" -ge 2 ]'
+    close_supervisor
+    expect "Working set size ("
+    expect ") has exceeded soft limit (60000000).  Restarting the PV5 application at the designated time."
     ;;
   *) fail "unknown scenario" ;;
 esac
