@@ -3,6 +3,7 @@
 // against what exists, and ANSI (1252) names become UTF-8 host names.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -280,12 +281,15 @@ std::string ProgramPath() {
   return FromHostPath(std::string(buf, static_cast<size_t>(n)));
 }
 
+// The shared object holding this code, by its link map: the main program has
+// an empty name there (dli_fname would be argv[0], relative to a folder that
+// may no longer be current).
 std::string ModulePath() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ModulePath), &info) && info.dli_fname && *info.dli_fname) {
-    char real[PATH_MAX];
-    if (realpath(info.dli_fname, real)) return FromHostPath(real);
-  }
+  link_map* map = nullptr;
+  if (dladdr1(reinterpret_cast<void*>(&ModulePath), &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) &&
+      map && map->l_name && map->l_name[0] == '/')
+    return FromHostPath(map->l_name);
   return ProgramPath();
 }
 

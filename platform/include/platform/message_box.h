@@ -19,7 +19,8 @@ BoxAnswer DefaultAnswer(BoxKind kind);  // the first button of the kind
 using MessageBoxHook =
     std::function<BoxAnswer(const std::string& caption, const std::string& text, BoxKind, BoxIcon)>;
 void SetMessageBoxHook(MessageBoxHook hook);
-// Posix queue of answers for boxes shown without a hook.
+// Queue of answers for boxes shown without a hook, on both backends (win32
+// shows no box while an answer is queued).
 void QueueMessageBoxAnswer(BoxAnswer answer);
 
 }  // namespace pf
