@@ -138,41 +138,31 @@ int CRowFlagTable::ReleasePending(int n) {
   return -owed;
 }
 
-void CRowFlagTable::ScrollDown(int first, int end, int n, int) {
-  if (n <= 0 || first >= end) return;
+bool CRowFlagTable::PrepareScroll(int& first, int& end, int n) {
+  if (n <= 0 || first >= end) return false;
   if (first < 0) first = 0;
   if (end > kRowCount) end = kRowCount;
-  if (first >= end) return;
-  if (n >= end - first) {
-    for (int row = first; row < end; ++row) {
-      MarkPending(rows_[row]);
-      rows_[row] = kRowRedraw;
-    }
-    return;
+  if (first >= end) return false;
+  if (n < end - first) return true;
+  // The whole range scrolls out: every slot is given back, every row redrawn.
+  for (int row = first; row < end; ++row) {
+    MarkPending(rows_[row]);
+    rows_[row] = kRowRedraw;
   }
+  return false;
+}
+
+void CRowFlagTable::ScrollDown(int first, int end, int n, int) {
+  if (!PrepareScroll(first, end, n)) return;
   for (int row = end - n; row < end; ++row) MarkPending(rows_[row]);
-  for (int row = end - 1; row >= first + n; --row) {
-    rows_[row] = rows_[row - n] | kRowMoved;
-  }
+  for (int row = end - 1; row >= first + n; --row) rows_[row] = rows_[row - n] | kRowMoved;
   for (int row = first; row < first + n; ++row) rows_[row] = kRowRedraw;
 }
 
 void CRowFlagTable::ScrollUp(int first, int end, int n, int) {
-  if (n <= 0 || first >= end) return;
-  if (first < 0) first = 0;
-  if (end > kRowCount) end = kRowCount;
-  if (first >= end) return;
-  if (n >= end - first) {
-    for (int row = first; row < end; ++row) {
-      MarkPending(rows_[row]);
-      rows_[row] = kRowRedraw;
-    }
-    return;
-  }
+  if (!PrepareScroll(first, end, n)) return;
   for (int row = first; row < first + n; ++row) MarkPending(rows_[row]);
-  for (int row = first; row < end - n; ++row) {
-    rows_[row] = rows_[row + n] | kRowMoved;
-  }
+  for (int row = first; row < end - n; ++row) rows_[row] = rows_[row + n] | kRowMoved;
   for (int row = end - n; row < end; ++row) rows_[row] = kRowRedraw;
 }
 

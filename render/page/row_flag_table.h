@@ -52,6 +52,9 @@ class CRowFlagTable {
   // The lowest free slot at or after `group`, taken; 0 when none is left.
   int TakeFreeSlot(int& group);
   void MarkPending(uint32_t word);
+  // Clamps a scroll range; false when nothing is left to move (an empty range,
+  // or one scrolled out whole, which this then handles).
+  bool PrepareScroll(int& first, int& end, int n);
   void FreeSlot(int slot);
   // Clamps an inclusive range to 0..1023; false when it is empty.
   static bool Clamp(int& first, int& last);
