@@ -3,6 +3,7 @@
 #include "render/frame/background_image.h"
 #include "render/frame/color_boxes.h"
 #include "render/frame/exported_structs.h"
+#include "render/frame/memory_page_loader.h"
 #include "render/frame/render_frame_buffer.h"
 #include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
@@ -31,7 +32,7 @@ void ClearPage() { g_PageStore.ClearPage(); }
 int32_t ReadCurrentSetup(uint32_t flags) { return g_PageStore.ReadCurrentSetup(flags); }
 int32_t WriteSetup(const char*) { return -1; }
 int32_t ReadCurrentPage(uint32_t flags) { return g_PageStore.ReadCurrentPage(0, flags); }
-int32_t LoadPageFromMemory(const uint8_t*, uint32_t) { return 0; }
+int32_t LoadPageFromMemory(const uint8_t* data, uint32_t size) { return ::LoadPageFromMemory(data, size); }
 uint8_t LineFlags(int row) { return g_PageStore.GetLine(row)->flags; }
 int16_t PageType() { return g_PageType; }
 int32_t RenderChangedLines(ScreenRect*) { return 0; }

@@ -13,7 +13,9 @@
 #include "render/frame/interface_state.h"
 #include "render/frame/video_format.h"
 #include "render/page/error_list.h"
+#include "render/page/page_store.h"
 #include "render/page/prompt_table.h"
+#include "support/page_stream_builder.h"
 #include "support/glyphane_state.h"
 #include "support/test_folder.h"
 
@@ -299,6 +301,22 @@ TEST_F(Exports, RenderBufferedDataLocksTheBlock) {
   EXPECT_EQ(g_OutputBuilt, 0);  // never a stale scaled frame
   pf::GlobalFreeBlock(block);
   EXPECT_EQ(g::RenderBufferedData(block), -1);  // a stale handle is refused
+}
+
+TEST_F(Exports, RenderBufferedDataReadsThePageAndKeepsTheAttributes) {
+  ASSERT_EQ(Init("", 576, 720), nullptr);
+  testing_support::PageStreamBuilder s;
+  s.Body().Text("Hi").RecordLine().Code(3).Byte(7).EndLine().Text("!").End();
+  pf::GlobalHandle block = pf::GlobalAllocate(s.bytes().size());
+  std::memcpy(pf::GlobalLockBlock(block), s.bytes().data(), s.bytes().size());
+  pf::GlobalUnlockBlock(block);
+  const int slant = g::GetPromptValue(2);
+  EXPECT_EQ(g::RenderBufferedData(block), 0);
+  ASSERT_NE(g_PageStore.GetTextObject(0, 0), nullptr);
+  EXPECT_EQ(g_PageStore.GetTextObject(0, 0)->code, 'H');
+  EXPECT_EQ(g_PageStore.GetTextObject(0, 2)->code, '!');
+  EXPECT_EQ(g::GetPromptValue(2), slant);  // the page's inline slant does not stay current
+  pf::GlobalFreeBlock(block);
 }
 
 TEST_F(Exports, QueriesWithNullOrBadArguments) {
