@@ -4,6 +4,7 @@
 #include "render/frame/color_boxes.h"
 #include "render/frame/exported_structs.h"
 #include "render/frame/memory_page_loader.h"
+#include "render/frame/render_loop.h"
 #include "render/frame/render_frame_buffer.h"
 #include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
@@ -41,7 +42,7 @@ void TerminateSubstitutions() { ::TerminateSubstitutions(); }
 int32_t PollSubstitutionChanges() { return ::PollSubstitutionChanges(); }
 int32_t SetSubstitutionValue(const char16_t* name, const char16_t* value) { return ::SetSubstitutionValue(name, value); }
 
-void RenderPage() {}
+void RenderPage() { ::RenderPage(); }
 void RollScans(int32_t) {}
 void CrawlScans(int32_t) {}
 void FillPageInfo(void* page_info) {

@@ -9,6 +9,7 @@
 #include "platform/global_memory.h"
 #include "platform/profile.h"
 #include "render/frame/command_codes.h"
+#include "render/frame/color_boxes.h"
 #include "render/frame/command_processor.h"
 #include "render/frame/interface_state.h"
 #include "render/frame/video_format.h"
@@ -317,6 +318,35 @@ TEST_F(Exports, RenderBufferedDataReadsThePageAndKeepsTheAttributes) {
   EXPECT_EQ(g_PageStore.GetTextObject(0, 2)->code, '!');
   EXPECT_EQ(g::GetPromptValue(2), slant);  // the page's inline slant does not stay current
   pf::GlobalFreeBlock(block);
+}
+
+TEST_F(Exports, ColourBoxesReachTheBitmap) {
+  ASSERT_EQ(Init("", 100, 120), nullptr);
+  ASSERT_EQ(g::SetImageDimensions(100, 120), 1);
+  ClearColorBoxes();
+  ColorBox box{};
+  box.top = 10;
+  box.bottom = 19;
+  box.left = 30;
+  box.right = 59;
+  box.top_left = box.bottom_left = {0xFF0000FFu, 255, 0, {}, {}};  // opaque red
+  PremultiplyColor(&box.top_left);
+  PremultiplyColor(&box.bottom_left);
+  g_ColorBoxes.boxes[0] = box;
+  g_ColorBoxes.count = 1;
+  EXPECT_EQ(g::RenderBufferedData(nullptr), 0);
+  const uint8_t* bits = g::GetBitmapData();
+  ASSERT_NE(bits, nullptr);
+  auto pixel = [&](int row, int column) {
+    const uint8_t* p = bits + (static_cast<size_t>(99 - row) * 120 + column) * 4;
+    return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+  };
+  EXPECT_EQ(pixel(10, 30), 0xFFFF0000u);  // B, G, R, A in memory
+  EXPECT_EQ(pixel(19, 59), 0xFFFF0000u);
+  EXPECT_EQ(pixel(9, 30), 0u);
+  EXPECT_EQ(pixel(10, 60), 0u);
+  EXPECT_EQ(g::GetBackgroundColor(), 0xFFFF0000u);  // b3 << 24 | b0 << 16 | b1 << 8 | b2 of R, G, B, a
+  ClearColorBoxes();
 }
 
 TEST_F(Exports, QueriesWithNullOrBadArguments) {

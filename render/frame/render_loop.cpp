@@ -1,0 +1,114 @@
+#include "render/frame/render_loop.h"
+
+#include <vector>
+
+#include "render/frame/color_boxes.h"
+#include "render/frame/render_frame_buffer.h"
+#include "render/frame/video_format.h"
+#include "render/frame/virtual_frame_buffer.h"
+#include "render/page/character_cache.h"
+#include "render/page/page_store.h"
+#include "render/page/row_flag_table.h"
+
+int32_t g_RenderFromRow = 0;
+int32_t g_RenderToRow = 0;
+
+namespace {
+
+constexpr int kVideoWindowEntry = 32;
+
+bool Meets(int a, int b, int lo, int hi) { return a <= hi && b >= lo; }
+
+void AppendRun(std::vector<uint8_t>& out, int code, int n) {
+  out.push_back(static_cast<uint8_t>(code));
+  out.push_back(static_cast<uint8_t>(n & 0xFF));
+  out.push_back(static_cast<uint8_t>((n >> 8) & 0xFF));
+}
+
+// Rows k of one segment: a full run of `width` (or an empty row over a band),
+// repeated k times.
+void AppendSegment(std::vector<uint8_t>& out, int k, int width, bool drawn) {
+  if (k <= 0) return;
+  if (k > 1) AppendRun(out, 159, k - 1);
+  if (drawn) AppendRun(out, 154, width);
+  out.push_back(144);
+  if (k > 1) out.push_back(151);
+}
+
+}  // namespace
+
+void DrawColorBox(int n) {
+  if (n < 0 || n >= kMaxColorBoxes || n >= g_ColorBoxes.count) return;  // the video window has no outline yet
+  const ColorBox& box = g_ColorBoxes.boxes[n];
+  int height = box.bottom - box.top + 1;
+  int width = box.right - box.left + 1;
+  if (height <= 0 || width <= 0) return;
+  std::vector<uint8_t> object(24, 0);
+  object[10] = static_cast<uint8_t>(width & 0xFF);
+  object[11] = static_cast<uint8_t>(width >> 8);
+  object[12] = static_cast<uint8_t>(height & 0xFF);
+  object[13] = static_cast<uint8_t>(height >> 8);
+  // Rows inside the crawl-limit bands stay as the background laid them.
+  int row = box.top;
+  for (const auto& band : g_CrawlLimitBands) {
+    if (g_CrawlLimitBandColor == 0 || band[1] < band[0] || band[0] > box.bottom || band[1] < row) continue;
+    int before = (band[0] < row ? row : band[0]) - row;
+    AppendSegment(object, before, width, true);
+    int band_end = band[1] < box.bottom ? band[1] : box.bottom;
+    AppendSegment(object, band_end - (row + before) + 1, width, false);
+    row = band_end + 1;
+  }
+  AppendSegment(object, box.bottom - row + 1, width, true);
+  object.push_back(145);
+  TextColor first = {box.top_left.color, box.top_left.opacity, box.top_left.fill};
+  TextColor second = {box.bottom_left.color, box.bottom_left.opacity, box.bottom_left.fill};
+  g_VirtualFrameBuffer.DrawRunList(object.data(), box.top, box.left, first, second, 0, height, 0);
+}
+
+int RenderRows(int top, int bottom) {
+  if (top < 0) top = 0;
+  if (bottom > kRowCount - 1) bottom = kRowCount - 1;
+  if (bottom < top) return 1;
+  int lo = top, hi = bottom;
+  g_RowFlagTable.ClearValid(0, kRowCount - 1);
+  g_RowFlagTable.MarkRedraw(top, bottom);
+  g_RowFlagTable.PromoteRedraw(lo, hi);
+
+  std::vector<int> draw_list;
+  for (int i = 0; i < g_ColorBoxes.count && i < kMaxColorBoxes; ++i)
+    if (Meets(g_ColorBoxes.boxes[i].top, g_ColorBoxes.boxes[i].bottom, lo, hi)) draw_list.push_back(i);
+  if ((g_VideoWindow.mode & 3) == 1 || (g_VideoWindow.mode & 3) == 2) draw_list.push_back(kVideoWindowEntry);
+
+  bool served = true;
+  for (int offset = 0;;) {
+    int n = g_RowFlagTable.AssignFlaggedSlots(lo + offset, hi);
+    if (n <= 0) break;
+    if (g_RowFlagTable.ReleasePending(n) == -n) {
+      hi -= n;
+      served = false;
+      break;
+    }
+    offset = hi - lo - n + 1;
+  }
+  for (int entry : draw_list) DrawColorBox(entry);
+  g_RowFlagTable.MarkAllValid();
+  g_OutputFrameBuffer.UpdateRowStates(0, g_ScreenLines);
+  return served ? 1 : 0;
+}
+
+void RenderPage() {
+  g_RenderFromRow = 0;
+  g_RenderToRow = g_ScreenLines - 1;
+  g_OutputFrameBuffer.BeginRender();
+  g_RowFlagTable.QueueRelease(0, kRowCount - 1);
+  g_RowFlagTable.ResetRange(0, kRowCount - 1);
+  // Plain and roll pages are one range of rows; crawl strips and the
+  // prepare-only type draw nothing here yet.
+  if (g_PageType != 1 && !IsCrawlPageType(g_PageType) && g_RenderFromRow < g_RenderToRow) {
+    g_RowFlagTable.MarkRedraw(g_RenderFromRow, g_RenderToRow);
+    RenderRows(g_RenderFromRow, g_RenderToRow);
+    g_RenderFromRow = g_RenderToRow;
+  }
+  CompactFaceMemory(1);
+  g_OutputFrameBuffer.ComposePendingRows();
+}

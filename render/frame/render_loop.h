@@ -1,0 +1,15 @@
+// The page render loop: one pending range of scan rows drawn into the line
+// buffers and composed into the output frame.
+#pragma once
+#include <cstdint>
+
+extern int32_t g_RenderFromRow;
+extern int32_t g_RenderToRow;
+
+// Draws the scan rows top..bottom: colour boxes first, then the video window
+// and the text lines. 1 when every row got a line buffer.
+int RenderRows(int top, int bottom);
+// A full render of the page into the output frame.
+void RenderPage();
+// Draws colour box n (0-31); 32, the video window, draws only its outline.
+void DrawColorBox(int n);
