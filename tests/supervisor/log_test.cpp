@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -28,7 +29,7 @@ TEST(SupervisorLog, EventEndsWithStampAndLinePlain) {
 
 TEST(SupervisorLog, FileIsEmptiedAtOpenAndFlushedPerLine) {
   const char* tmp = std::getenv("PV_TEST_TMP");
-  const std::string base = tmp ? tmp : ".";
+  const std::string base = tmp ? tmp : (std::filesystem::temp_directory_path() / "pv-tests").string();
   const std::string folder = base + "/log_test";
   pf::CreateFolder(base);
   pf::CreateFolder(folder);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ class SupervisorTest : public ::testing::Test {
     pf::DeleteRegistryKey(pf::RegistryRoot::LocalMachine, registry_key_);
 
     const char* tmp = std::getenv("PV_TEST_TMP");
-    const std::string base = tmp ? tmp : "testtmp";
+    // Outside ctest: the system's temporary folder, never the source tree.
+    const std::string base = tmp ? tmp : (std::filesystem::temp_directory_path() / "pv-tests").string();
     host_folder_ = base + "/supervisor/" + name;
     for (const std::string& f : {base, base + "/supervisor", host_folder_, host_folder_ + "/Settings"}) {
       pf::CreateFolder(pf::FromHostPath(f));
