@@ -10,20 +10,6 @@ TextCursor g_TextCursor;
 int16_t g_PageType = 6;
 PageMargins g_PageMargins;
 
-namespace {
-
-void NoDrop(uint16_t) {}
-void NoLogo(int) {}
-void NoLayout(int, int) {}
-void MarkFrom(int row) { g_PageStore.MarkLinesChangedFrom(row); }
-void NoRowStates() {}
-int SameColumn(BidiOrder*, int, int column) { return column; }
-
-}  // namespace
-
-PageStoreHooks g_PageStoreHooks = {NoDrop, NoLogo, NoLayout, MarkFrom, NoRowStates, SameColumn, nullptr,
-                                   RestoreCurrentAttributes};
-
 // The storage is part of the zero-filled global object; nothing else is cleared.
 CPageStore::CPageStore() : next_block_(1) {
   page_file_.SetPageStore(this);

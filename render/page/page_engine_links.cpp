@@ -1,0 +1,157 @@
+// The page store's and page reader's calls into the rest of the renderer.
+// Parts not in the library yet keep a stand-in that does the least that
+// keeps the page consistent.
+#include <cstring>
+
+#include "render/frame/background_image.h"
+#include "render/frame/color_boxes.h"
+#include "render/frame/video_format.h"
+#include "render/page/character_cache.h"
+#include "render/page/face_memory.h"
+#include "render/page/page_reader_links.h"
+#include "render/page/page_store.h"
+#include "render/page/page_store_hooks.h"
+#include "render/page/text_copy.h"
+
+namespace {
+
+// Store hooks.
+void DropCacheEntry(uint16_t entry) { g_CharacterCache.DropEntry(entry); }
+void ReleaseLogo(int logo) { g_FaceMemory.ReleaseLogo(logo); }
+void NoLayout(int, int) {}
+void MarkLinesFrom(int row) { g_PageStore.MarkLinesChangedFrom(row); }
+void NoRowStates() {}
+int SameColumn(BidiOrder*, int, int column) { return column; }
+
+// The character cache walks the page's cells through this.
+class PageCells : public CacheTextObjects {
+ public:
+  void ResetPreparation() override { g_PageStore.glyph_prep = GlyphPrepState(); }
+  void ForEachTextObject(void (*visit)(TextObject& object, void* context), void* context) override {
+    for (int n = 1; n <= kBlockCount; ++n) {
+      if (ObjectBlock* block = g_PageStore.GetBlock(n)) {
+        for (TextObject& cell : block->cells) visit(cell, context);
+      }
+    }
+  }
+};
+PageCells g_page_cells;
+struct RegisterPageCells {
+  RegisterPageCells() { SetCacheTextObjects(&g_page_cells); }
+} g_register_page_cells;
+
+// Reader links.
+void Nothing() {}
+void ClearGlyphBuffers() {}
+void CompactFaces(int flags) { CompactFaceMemory(flags); }
+char* FacePath(int slot) { return slot >= 0 && slot < kFaceSlotCount ? g_FaceSlots[slot].path : nullptr; }
+bool FaceHasData(int slot) { return slot >= 0 && slot < kFaceSlotCount && g_FaceSlots[slot].data != nullptr; }
+void UnloadFace(int slot) { g_FaceMemory.UnloadFace(slot); }
+void UnloadLogos() { g_FaceMemory.UnloadLogos(); }
+void LoadTypefaceSlot(int slot, const char* extension) {
+  if (g_FaceMemory.LoadTypefaceFile(slot, extension)) {
+    for (int row = kPageRows - 1; row >= 0; --row) g_PageStore.MarkLineChanged(row, 1);
+  }
+}
+void ReloadLogo(int slot) {
+  char path[kFacePathChars];
+  std::memcpy(path, g_FaceSlots[slot].path, sizeof(path));
+  path[kFacePathChars - 1] = 0;
+  g_FaceMemory.LoadLogoImage(path, slot);
+}
+uint8_t* PoolFree(int32_t* free_bytes) { return g_FaceMemory.GetFree(free_bytes); }
+void PoolCommit(int32_t bytes) { g_FaceMemory.CommitBytes(bytes); }
+void AdoptSlotData(int slot, uint8_t* data, int32_t words, bool name_from_header) {
+  if (slot < 0 || slot >= kFaceSlotCount) return;
+  FaceSlot& s = g_FaceSlots[slot];
+  s.data = data;
+  s.length = words;
+  if (name_from_header) {
+    CopyFaceName(s.name, data);
+    s.name[kFacePathChars - 1] = 0;
+  } else {
+    s.name[0] = 0;
+  }
+}
+
+void ClearBoxes() { ClearColorBoxes(); }
+int BoxCount() { return g_ColorBoxes.count; }
+BoxCorner Corner(const TextColor& c) {
+  BoxCorner corner = {};
+  corner.color = c.color;
+  corner.opacity = c.opacity;
+  corner.fill = c.fill;
+  PremultiplyColor(&corner);
+  return corner;
+}
+void AddBox(const PageBoxSpec& spec) {
+  if (g_ColorBoxes.count < 0 || g_ColorBoxes.count >= kMaxColorBoxes) return;
+  ColorBox& box = g_ColorBoxes.boxes[g_ColorBoxes.count++];
+  box.top = spec.top;
+  box.bottom = spec.bottom;
+  box.left = spec.left;
+  box.right = spec.right;
+  box.top_left = Corner(spec.topLeft);
+  box.top_right = Corner(spec.topRight);
+  box.bottom_left = Corner(spec.bottomLeft);
+  box.bottom_right = Corner(spec.bottomRight);
+}
+void ResetVideoWindow() {
+  VideoWindow& w = g_VideoWindow;
+  w.mode = 0;
+  w.keep_aspect = 0;
+  w.top = g_ScreenLines / 4;
+  w.left = g_ScreenColumns / 4;
+  w.bottom = g_ScreenLines - g_ScreenLines / 4;
+  w.right = g_ScreenColumns - g_ScreenColumns / 4;
+}
+void SetVideoWindow(const PageVideoWindowSpec& spec) {
+  VideoWindow& w = g_VideoWindow;
+  w.mode = spec.mode;
+  w.keep_aspect = spec.keepAspect;
+  w.top = spec.top;
+  w.bottom = spec.bottom;
+  w.left = spec.left;
+  w.right = spec.right;
+  w.border_kind = 0;
+  w.outline_built = 0;
+}
+void SetVideoWindowValues(const int16_t values[4]) {
+  VideoWindow& w = g_VideoWindow;
+  w.border_kind = values[0];
+  w.border_style = values[1];
+  w.border_size = values[2];
+  w.border_spread = values[3];
+  w.outline_built = 0;
+}
+void SetVideoWindowColors(const TextColor& first, const TextColor& second) {
+  g_VideoWindow.first_color = first;
+  g_VideoWindow.second_color = second;
+}
+void NoPalette(int, const TextColor&) {}
+void NoStyle(int) {}
+void ClearBackground() { ClearBackgroundImage(); }
+void NoBackground(const char*, int) {}
+
+// First line of a text block, 0 when none.
+int FirstLineOfBlock(int block_id) {
+  for (int row = 0; row < kPageRows; ++row) {
+    if (g_PageStore.GetLine(row)->blockId == block_id) return row;
+  }
+  return 0;
+}
+
+}  // namespace
+
+PageStoreHooks g_PageStoreHooks = {DropCacheEntry, ReleaseLogo, NoLayout,  MarkLinesFrom,
+                                   NoRowStates,    SameColumn,  nullptr,   RestoreCurrentAttributes};
+
+PageReaderLinks g_PageReaderLinks = {
+    ResetCharacterCache, ClearGlyphBuffers, CompactFaces,     FacePath,
+    FaceHasData,         UnloadFace,        UnloadLogos,      LoadTypefaceSlot,
+    ReloadLogo,          PoolFree,          PoolCommit,       AdoptSlotData,
+    ClearBoxes,          BoxCount,          AddBox,           ResetVideoWindow,
+    SetVideoWindow,      SetVideoWindowValues, SetVideoWindowColors, NoPalette,
+    NoStyle,             ClearBackground,   NoBackground,     Nothing,
+    Nothing,             Nothing,           FirstLineOfBlock,
+};
