@@ -11,7 +11,6 @@
 #include "render/page/page_reader_links.h"
 #include "render/page/page_store.h"
 #include "render/page/page_store_hooks.h"
-#include "render/page/text_copy.h"
 
 namespace {
 
@@ -61,17 +60,29 @@ void ReloadLogo(int slot) {
 }
 uint8_t* PoolFree(int32_t* free_bytes) { return g_FaceMemory.GetFree(free_bytes); }
 void PoolCommit(int32_t bytes) { g_FaceMemory.CommitBytes(bytes); }
+// The face name of a header in page data: the long name `value at byte 32`
+// words in when that is set, else the 16 characters at the start; never read
+// past the data.
+void CopyFaceNameWithin(char* name, const uint8_t* data, int64_t bytes) {
+  int64_t start = 0;
+  int64_t limit = 16;
+  if (bytes >= 36) {
+    const uint32_t words = data[32] | data[33] << 8 | data[34] << 16 | static_cast<uint32_t>(data[35]) << 24;
+    if (words != 0) {
+      start = static_cast<int64_t>(words) * 2;
+      limit = kFacePathChars - 1;
+    }
+  }
+  for (int64_t i = 0; i < limit && start + i < bytes && data[start + i] != 0; ++i) name[i] = static_cast<char>(data[start + i]);
+}
+
 void AdoptSlotData(int slot, uint8_t* data, int32_t words, bool name_from_header) {
   if (slot < 0 || slot >= kFaceSlotCount) return;
   FaceSlot& s = g_FaceSlots[slot];
   s.data = data;
   s.length = words;
-  if (name_from_header) {
-    CopyFaceName(s.name, data);
-    s.name[kFacePathChars - 1] = 0;
-  } else {
-    s.name[0] = 0;
-  }
+  std::memset(s.name, 0, sizeof(s.name));
+  if (name_from_header) CopyFaceNameWithin(s.name, data, static_cast<int64_t>(words) * 2);
 }
 
 void ClearBoxes() { ClearColorBoxes(); }

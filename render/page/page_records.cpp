@@ -35,7 +35,9 @@ class RecordBody {
     for (int64_t i = 0; i < n; ++i) out[i] = Byte();
   }
   void Skip(int64_t n) {
-    for (int64_t i = 0; i < n; ++i) Byte();
+    if (n <= 0) return;
+    remaining_ -= n;
+    stream_->Skip(n);
   }
   void SkipRest() { Skip(remaining_); }
   PageStreamState* stream() { return stream_; }
@@ -157,8 +159,7 @@ void CPageFile::ExecuteRecord(int code, PageStreamState* stream) {
     length = stream->ReadByte();
   } else if (code < 192) {
     // Never interpreted; the length word is taken unsigned.
-    length = static_cast<uint16_t>(stream->ReadWord());
-    for (int64_t i = 0; i < length; ++i) stream->ReadByte();
+    stream->Skip(static_cast<uint16_t>(stream->ReadWord()));
     return;
   } else {
     const int64_t high = stream->ReadByte();

@@ -59,3 +59,18 @@ void PageStreamState::Refill() {
   begin_ = cursor_ = target;
   end_ = target + length - 1;
 }
+
+void PageStreamState::Skip(int64_t n) {
+  if (n > 0 && pushed_back_) {
+    pushed_back_ = false;
+    --n;
+  }
+  while (n > 0) {
+    if (cursor_ == end_) Refill();
+    const int64_t available = end_ - cursor_;
+    const int64_t step = n < available ? n : available;
+    cursor_ += step;
+    n -= step;
+    last_ = cursor_[-1];
+  }
+}

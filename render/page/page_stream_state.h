@@ -39,6 +39,8 @@ class PageStreamState {
     last_ = *cursor_++;
     return last_;
   }
+  // Passes over n bytes without looking at them.
+  void Skip(int64_t n);
   // Puts the last byte read back (one byte deep).
   void UnreadByte() { pushed_back_ = true; }
   int16_t ReadWord() {

@@ -1,31 +1,25 @@
-// A scratch drive for page tests: Windows paths "Q:\..." map to a fresh host folder.
+// A scratch folder for page tests, named by Windows paths on both backends.
 #pragma once
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "support/scratch_folder.h"
 
 namespace testing_support {
 
 class ScratchDrive {
  public:
-  explicit ScratchDrive(const std::string& name) {
-    const char* base = std::getenv("PV_TEST_TMP");
-    host_ = std::filesystem::path(base != nullptr ? base : "/tmp") / ("page-" + name);
-    std::filesystem::remove_all(host_);
-    std::filesystem::create_directories(host_);
-    pf::SetDriveRoot('Q', host_.string());
-  }
+  explicit ScratchDrive(const std::string& name) : folder_(test::ScratchFolder("page-" + name)) {}
+  const std::string& Folder() const { return folder_; }
   // Windows path of a file in the scratch folder.
-  static std::string Path(const std::string& name) { return "Q:\\" + name; }
+  std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     pf::WriteWholeFile(Path(name), bytes.data(), bytes.size());
   }
 
  private:
-  std::filesystem::path host_;
+  std::string folder_;
 };
 
 }  // namespace testing_support

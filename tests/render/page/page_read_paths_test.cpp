@@ -21,7 +21,7 @@ class PageReadPathsTest : public PageStoreTest {
  protected:
   void SetUp() override {
     PageStoreTest::SetUp();
-    std::strcpy(g_DefaultDirectory, "Q:");
+    std::strcpy(g_DefaultDirectory, drive_.Folder().c_str());
     g_PagePath[0] = 0;
     g_WorkingPath[0] = 0;
   }
@@ -35,7 +35,7 @@ class PageReadPathsTest : public PageStoreTest {
 };
 
 TEST_F(PageReadPathsTest, MissingPageReportsUnlessQuiet) {
-  std::strcpy(g_WorkingPath, "Q:\\NONE.PAG");
+  std::strcpy(g_WorkingPath, drive_.Path("NONE.PAG").c_str());
   struct Case {
     int quiet;
     uint32_t flags;
@@ -52,10 +52,10 @@ TEST_F(PageReadPathsTest, APageLeavesCurrentAttributesAndMarksAsTheyWere) {
   PageStreamBuilder page;
   page.RecordLine().Code(1).Word(90).EndLine().Body().Text("Hello").End();
   drive_.Write("P.PAG", page.bytes());
-  std::strcpy(g_PagePath, "Q:\\P.old");
+  std::strcpy(g_PagePath, drive_.Path("P.old").c_str());
   g_Prompts[0].value = 40;
   EXPECT_EQ(g_PageStore.ReadCurrentPage(0, 0), 0);
-  EXPECT_STREQ(g_WorkingPath, "Q:\\P.PAG");
+  EXPECT_EQ(std::string(g_WorkingPath), drive_.Path("P.PAG"));
   EXPECT_STREQ(g_Prompts[11].text, "P");
   EXPECT_EQ(RowText(0), u"Hello");
   EXPECT_EQ(g_PageStore.GetTextObject(0, 0)->size, 90);
@@ -73,7 +73,7 @@ TEST_F(PageReadPathsTest, ABareSetupNameIsReadFromTheDefaultFolder) {
   counter = &loads;
   g_PageReaderLinks.load_background = [](const char*, int) { ++*counter; };
   EXPECT_EQ(g_PageStore.ReadCurrentSetup(0), 0);
-  EXPECT_STREQ(g_WorkingPath, "Q:\\STUDIO.SET");
+  EXPECT_EQ(std::string(g_WorkingPath), drive_.Path("STUDIO.SET"));
   EXPECT_EQ(g_Prompts[17].value, 2);
   EXPECT_STREQ(g_Prompts[65].text, "Audio");
   EXPECT_STREQ(g_Prompts[36].text, "");  // a setup brings no background picture
@@ -81,13 +81,13 @@ TEST_F(PageReadPathsTest, ABareSetupNameIsReadFromTheDefaultFolder) {
 }
 
 TEST_F(PageReadPathsTest, SetupExtensionComesFromTheFileName) {
-  std::filesystem::create_directories(pf::HostPath("Q:\\my.dir"));
+  pf::CreateFolder(drive_.Path("my.dir"));
   PageStreamBuilder setup;
   setup.RecordLine().Code(34).Byte(3).EndLine().End();
-  setup.WriteFile(pf::HostPath("Q:\\my.dir\\S.SET"));
-  SetSetupName("Q:\\my.dir\\S.old");
+  drive_.Write("my.dir\\S.SET", setup.bytes());
+  SetSetupName(drive_.Path("my.dir\\S.old").c_str());
   EXPECT_EQ(g_PageStore.ReadCurrentSetup(0), 0);
-  EXPECT_STREQ(g_WorkingPath, "Q:\\my.dir\\S.SET");
+  EXPECT_EQ(std::string(g_WorkingPath), drive_.Path("my.dir\\S.SET"));
   EXPECT_EQ(g_Prompts[17].value, 3);
 }
 
@@ -101,7 +101,7 @@ TEST_F(PageReadPathsTest, APageNamingAnotherSetupReadsItAndThePageOnce) {
   page.RecordLine().Code(51).TextLine("NEWS").EndLine().Body().Text("x").End();
   drive_.Write("P.PAG", page.bytes());
   SetSetupName("OLD");
-  std::strcpy(g_PagePath, "Q:\\P");
+  std::strcpy(g_PagePath, drive_.Path("P").c_str());
   EXPECT_EQ(g_PageStore.ReadCurrentPage(0, kParseStopOnSetupName), 0);
   EXPECT_EQ(g_Prompts[17].value, 1);  // the setup was read
   EXPECT_EQ(RowText(0), u"x");
@@ -116,6 +116,9 @@ TEST_F(PageReadPathsTest, AnEmptyPagePathClearsThePage) {
 }
 
 TEST_F(PageReadPathsTest, AReadFailureEndsTheParseWithItsError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a file whose reads fail";
+#endif
   pf::SetDriveRoot('P', "/proc/self");  // reading the process's own memory at 0 fails
   std::strcpy(g_WorkingPath, "P:\\mem");
   const int before = g_ErrorMessageCount;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/profile.h"
+#include "platform/text.h"
 #include "render/frame/interface_state.h"
 #include "render/page/error_list.h"
 #include "support/page_files_fixture.h"
@@ -21,7 +22,7 @@ class SubstitutionTest : public PageStoreTest {
   void SetUp() override {
     PageStoreTest::SetUp();
     std::memset(&g_SubstitutionFilePath, 0, sizeof(g_SubstitutionFilePath));
-    std::strcpy(g_DefaultDirectory, "Q:");
+    std::strcpy(g_DefaultDirectory, drive_.Folder().c_str());
     InitSubstitutionVariables();
     ClearSubstitutionSlots();
   }
@@ -41,8 +42,8 @@ class SubstitutionTest : public PageStoreTest {
 };
 
 TEST_F(SubstitutionTest, FilePathIsBuiltFromTheDefaultFolder) {
-  EXPECT_STREQ(g_SubstitutionFilePath.narrow, "Q:\\SUBSTITUTE.VAL");
-  EXPECT_EQ(std::wstring(g_SubstitutionFilePath.wide), L"Q:\\SUBSTITUTE.VAL");
+  EXPECT_EQ(std::string(g_SubstitutionFilePath.narrow), drive_.Path("SUBSTITUTE.VAL"));
+  EXPECT_EQ(std::wstring(g_SubstitutionFilePath.wide), pf::AnsiToWide(drive_.Path("SUBSTITUTE.VAL")));
   // A folder that leaves no room for the name leaves the file unnamed.
   std::memset(&g_SubstitutionFilePath, 0, sizeof(g_SubstitutionFilePath));
   std::memset(g_DefaultDirectory, 'a', 250);
@@ -53,7 +54,7 @@ TEST_F(SubstitutionTest, FilePathIsBuiltFromTheDefaultFolder) {
 }
 
 TEST_F(SubstitutionTest, FileValuesAreReadFromAnsiAndUtf16Files) {
-  pf::ProfileWriteString("SUBSTITUTIONS", "Temp", "21 \xB0" "C", ScratchDrive::Path("SUBSTITUTE.VAL").c_str());
+  pf::ProfileWriteString("SUBSTITUTIONS", "Temp", "21 \xB0" "C", drive_.Path("SUBSTITUTE.VAL").c_str());
   EXPECT_EQ(HasSubstitutions(), 1);
   EXPECT_EQ(HasLogoSubstitutions(), 0);
   uint16_t code = AllocateSubstitutionSlot(0, kSourceFile);
