@@ -1,11 +1,8 @@
 // The page store's and page reader's calls into the rest of the renderer.
-// Parts not in the library yet keep a stand-in that does the least that
-// keeps the page consistent.
+// Parts registered by the frame side, or not in the library yet, keep a
+// stand-in that does the least that keeps the page consistent.
 #include <cstring>
 
-#include "render/frame/background_image.h"
-#include "render/frame/color_boxes.h"
-#include "render/frame/video_format.h"
 #include "render/page/character_cache.h"
 #include "render/page/face_memory.h"
 #include "render/page/page_reader_links.h"
@@ -85,63 +82,14 @@ void AdoptSlotData(int slot, uint8_t* data, int32_t words, bool name_from_header
   if (name_from_header) CopyFaceNameWithin(s.name, data, static_cast<int64_t>(words) * 2);
 }
 
-void ClearBoxes() { ClearColorBoxes(); }
-int BoxCount() { return g_ColorBoxes.count; }
-BoxCorner Corner(const TextColor& c) {
-  BoxCorner corner = {};
-  corner.color = c.color;
-  corner.opacity = c.opacity;
-  corner.fill = c.fill;
-  PremultiplyColor(&corner);
-  return corner;
-}
-void AddBox(const PageBoxSpec& spec) {
-  if (g_ColorBoxes.count < 0 || g_ColorBoxes.count >= kMaxColorBoxes) return;
-  ColorBox& box = g_ColorBoxes.boxes[g_ColorBoxes.count++];
-  box.top = spec.top;
-  box.bottom = spec.bottom;
-  box.left = spec.left;
-  box.right = spec.right;
-  box.top_left = Corner(spec.topLeft);
-  box.top_right = Corner(spec.topRight);
-  box.bottom_left = Corner(spec.bottomLeft);
-  box.bottom_right = Corner(spec.bottomRight);
-}
-void ResetVideoWindow() {
-  VideoWindow& w = g_VideoWindow;
-  w.mode = 0;
-  w.keep_aspect = 0;
-  w.top = g_ScreenLines / 4;
-  w.left = g_ScreenColumns / 4;
-  w.bottom = g_ScreenLines - g_ScreenLines / 4;
-  w.right = g_ScreenColumns - g_ScreenColumns / 4;
-}
-void SetVideoWindow(const PageVideoWindowSpec& spec) {
-  VideoWindow& w = g_VideoWindow;
-  w.mode = spec.mode;
-  w.keep_aspect = spec.keepAspect;
-  w.top = spec.top;
-  w.bottom = spec.bottom;
-  w.left = spec.left;
-  w.right = spec.right;
-  w.border_kind = 0;
-  w.outline_built = 0;
-}
-void SetVideoWindowValues(const int16_t values[4]) {
-  VideoWindow& w = g_VideoWindow;
-  w.border_kind = values[0];
-  w.border_style = values[1];
-  w.border_size = values[2];
-  w.border_spread = values[3];
-  w.outline_built = 0;
-}
-void SetVideoWindowColors(const TextColor& first, const TextColor& second) {
-  g_VideoWindow.first_color = first;
-  g_VideoWindow.second_color = second;
-}
+// The frame side registers its colour boxes, video window and background.
+int NoBoxes() { return 0; }
+void NoBox(const PageBoxSpec&) {}
+void NoWindow(const PageVideoWindowSpec&) {}
+void NoWindowValues(const int16_t*) {}
+void NoWindowColors(const TextColor&, const TextColor&) {}
 void NoPalette(int, const TextColor&) {}
 void NoStyle(int) {}
-void ClearBackground() { ClearBackgroundImage(); }
 void NoBackground(const char*, int) {}
 
 // First line of a text block, 0 when none.
@@ -161,8 +109,8 @@ PageReaderLinks g_PageReaderLinks = {
     ResetCharacterCache, ClearGlyphBuffers, CompactFaces,     FacePath,
     FaceHasData,         UnloadFace,        UnloadLogos,      LoadTypefaceSlot,
     ReloadLogo,          PoolFree,          PoolCommit,       AdoptSlotData,
-    ClearBoxes,          BoxCount,          AddBox,           ResetVideoWindow,
-    SetVideoWindow,      SetVideoWindowValues, SetVideoWindowColors, NoPalette,
-    NoStyle,             ClearBackground,   NoBackground,     Nothing,
+    Nothing,             NoBoxes,           NoBox,            Nothing,
+    NoWindow,            NoWindowValues,    NoWindowColors,   NoPalette,
+    NoStyle,             Nothing,           NoBackground,     Nothing,
     Nothing,             Nothing,           FirstLineOfBlock,
 };
