@@ -79,6 +79,10 @@ class RunListDrawer {
   int texel_bytes_ = 3, texture_width_ = 1, texture_height_ = 1;
   bool mirror_x_ = false, mirror_y_ = false;
   const uint8_t* texture_row_ = nullptr;
+  // The current texture row expanded over one period, as line-buffer words.
+  static constexpr int kTileWords = 2048;
+  uint32_t tile_[kTileWords];
+  bool tile_ready_ = false;
   const Color5* spread_row_ = nullptr;
   int spread_width_ = 1;
 
@@ -186,6 +190,7 @@ void RunListDrawer::AdvanceTextureRow(int r) {
       index = r % texture_height_;
     }
     texture_row_ = texels_ + static_cast<int64_t>(index) * texture_width_ * texel_bytes_;
+    tile_ready_ = false;
   } else if (source_ == Source::Spread) {
     spread_row_ = g_SpreadGenerator.NextLine();
   }
@@ -224,6 +229,33 @@ void RunListDrawer::Run(uint8_t* line, int n, int level) {
       const int period = mirror_x_ ? 2 * width - 2 : width;
       const uint8_t* texels = texture_row_;
       int k = pos % period;
+      if (period <= kTileWords) {
+        if (!tile_ready_) {
+          for (int i = 0; i < period; ++i) {
+            const uint8_t* t = texels + (i < width ? i : period - i) * bytes;
+            uint32_t a = bytes == 4 ? t[3] : 255u;
+            tile_[i] = t[2] | static_cast<uint32_t>(t[1]) << 8 | static_cast<uint32_t>(t[0]) << 16 | a << 24;
+          }
+          tile_ready_ = true;
+        }
+        const uint32_t* tile = tile_;
+        auto* out = reinterpret_cast<uint32_t*>(px);
+        const int count = to - from;
+        if (level >= 128) {
+          for (int i = 0; i < count; ++i) {
+            out[i] = tile[k];
+            if (++k == period) k = 0;
+          }
+        } else {
+          for (int i = 0; i < count; ++i, px += 4) {
+            uint8_t c[4];
+            std::memcpy(c, &tile[k], 4);
+            BlendLevel(px, c, level);
+            if (++k == period) k = 0;
+          }
+        }
+        break;
+      }
       for (int x = from; x < to; ++x, px += 4) {
         int column = k < width ? k : period - k;
         const uint8_t* t = texels + column * bytes;
