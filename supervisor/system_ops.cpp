@@ -27,6 +27,14 @@ class RealSystem final : public SystemOps {
     return pf::GetMemoryCounters(process, out);
   }
 
+  std::vector<uint32_t> FindProcessesByImageName(const std::string& image_name) override {
+    return pf::FindProcessesByImageName(image_name);
+  }
+  bool ShellOpenMinimized(const std::string& path) override { return pf::ShellOpenMinimized(path); }
+  std::vector<pf::TopLevelWindow> TopLevelWindows() override { return pf::ListTopLevelWindows(); }
+  bool IsMinimized(Handle window) override { return pf::IsWindowMinimized(window); }
+  bool Restore(Handle window) override { return pf::RestoreWindow(window); }
+
   Handle FindWindowOfClass(const std::string& class_name) override { return pf::FindTopLevelWindow(class_name); }
   uint32_t WindowProcessId(Handle window) override { return pf::WindowProcessId(window); }
   bool PostMessageTo(Handle window, uint32_t message, uintptr_t first, intptr_t second) override {

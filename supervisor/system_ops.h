@@ -5,8 +5,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/process.h"
+#include "platform/window.h"
 
 namespace pv5bg {
 
@@ -29,11 +31,16 @@ class SystemOps {
   virtual uint32_t OwnProcessId() = 0;
   virtual bool HandleCount(Handle process, uint32_t& count) = 0;
   virtual bool MemoryCounters(Handle process, pf::MemoryCounters& out) = 0;
+  virtual std::vector<uint32_t> FindProcessesByImageName(const std::string& image_name) = 0;
+  virtual bool ShellOpenMinimized(const std::string& path) = 0;
 
   virtual Handle FindWindowOfClass(const std::string& class_name) = 0;
   virtual uint32_t WindowProcessId(Handle window) = 0;
   virtual bool PostMessageTo(Handle window, uint32_t message, uintptr_t first, intptr_t second) = 0;
   virtual void Sleep(uint32_t ms) = 0;
+  virtual std::vector<pf::TopLevelWindow> TopLevelWindows() = 0;
+  virtual bool IsMinimized(Handle window) = 0;
+  virtual bool Restore(Handle window) = 0;
 
   // Creates and closes the named mutex again; true when it existed before.
   virtual bool MutexExists(const std::string& name) = 0;

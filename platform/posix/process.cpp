@@ -277,6 +277,14 @@ bool GetMemoryCounters(ProcessHandle process, MemoryCounters& out) {
   return true;
 }
 
+bool ShellOpenMinimized(const std::string& path) {
+  StartedProcess started;
+  if (!StartProcess(path, PathFileName(path), "", started)) return false;
+  CloseProcessHandle(started.process);
+  CloseProcessHandle(started.thread);
+  return true;
+}
+
 bool ShareOwnHandlesWith(uint32_t, ProcessHandle& process, ProcessHandle& thread) {
   Table& table = TheTable();
   std::lock_guard<std::mutex> guard(table.lock);

@@ -162,6 +162,29 @@ bool GetCursorScreenPos(int& x, int& y) {
   return true;
 }
 
+std::vector<TopLevelWindow> ListTopLevelWindows() {
+  std::vector<TopLevelWindow> windows;
+  for (const auto& entry : TheDesktop().windows) {
+    windows.push_back(TopLevelWindow{entry.first, entry.second.title, entry.second.class_name});
+  }
+  return windows;
+}
+
+bool IsWindowMinimized(WindowHandle) { return false; }
+bool RestoreWindow(WindowHandle window) { return IsWindowHandle(window); }
+
+WindowHandle CreateTopmostPopup(const std::string& class_name, int x, int y, int width, int height) {
+  return CreateHiddenPopup(class_name, "", x, y, width, height);
+}
+
+// No display: a screen of the common size.
+void GetScreenSize(int& width, int& height) {
+  width = 1920;
+  height = 1080;
+}
+
+void HideCursor() {}
+
 bool AddTrayIcon(WindowHandle owner, uint32_t id, uint32_t, int, const std::string& tip) {
   Desktop& desktop = TheDesktop();
   if (!desktop.windows.count(owner)) return false;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <psapi.h>
+#include <shellapi.h>
 #include <tlhelp32.h>
 
 #include <cstring>
@@ -96,6 +97,10 @@ bool GetMemoryCounters(ProcessHandle process, MemoryCounters& out) {
   out.nonpaged_pool = counters.QuotaNonPagedPoolUsage;
   out.pagefile = counters.PagefileUsage;
   return true;
+}
+
+bool ShellOpenMinimized(const std::string& path) {
+  return reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, nullptr, path.c_str(), nullptr, nullptr, SW_SHOWMINIMIZED)) > 32;
 }
 
 bool ShareOwnHandlesWith(uint32_t target_pid, ProcessHandle& process, ProcessHandle& thread) {

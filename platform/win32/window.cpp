@@ -115,6 +115,47 @@ bool GetCursorScreenPos(int& x, int& y) {
   return true;
 }
 
+namespace {
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
+  TopLevelWindow info{FromWindow(window), std::string(), std::string()};
+  const int length = GetWindowTextLengthA(window);
+  std::string title(static_cast<size_t>(length) + 1, '\0');
+  title.resize(static_cast<size_t>(GetWindowTextA(window, &title[0], length + 1)));
+  char class_name[1024] = {};
+  GetClassNameA(window, class_name, sizeof class_name);
+  info.title = title;
+  info.class_name = class_name;
+  reinterpret_cast<std::vector<TopLevelWindow>*>(list)->push_back(info);
+  return TRUE;
+}
+}  // namespace
+
+std::vector<TopLevelWindow> ListTopLevelWindows() {
+  std::vector<TopLevelWindow> windows;
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+bool IsWindowMinimized(WindowHandle window) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  return GetWindowPlacement(AsWindow(window), &placement) && placement.showCmd == SW_SHOWMINIMIZED;
+}
+
+bool RestoreWindow(WindowHandle window) { return ShowWindow(AsWindow(window), SW_RESTORE) != 0; }
+
+WindowHandle CreateTopmostPopup(const std::string& class_name, int x, int y, int width, int height) {
+  return FromWindow(CreateWindowExA(WS_EX_TOPMOST, class_name.c_str(), "", WS_POPUP | WS_VISIBLE, x, y, width, height,
+                                    nullptr, nullptr, GetModuleHandleA(nullptr), nullptr));
+}
+
+void GetScreenSize(int& width, int& height) {
+  width = GetSystemMetrics(SM_CXSCREEN);
+  height = GetSystemMetrics(SM_CYSCREEN);
+}
+
+void HideCursor() { SetCursor(nullptr); }
+
 bool AddTrayIcon(WindowHandle owner, uint32_t id, uint32_t callback_message, int icon_resource,
                  const std::string& tip) {
   NOTIFYICONDATAA data{};

@@ -31,7 +31,7 @@ struct BackendWindow {
   bool closes_on_request;  // false: ignores 0x412
 };
 
-class FakeSystem final : public SystemOps {
+class FakeSystem : public SystemOps {
  public:
   explicit FakeSystem(FakeClock& clock) : clock_(clock) { SetSystemOps(this); }
   ~FakeSystem() override { SetSystemOps(nullptr); }
@@ -111,6 +111,25 @@ class FakeSystem final : public SystemOps {
     return true;
   }
 
+  std::vector<uint32_t> FindProcessesByImageName(const std::string& image_name) override {
+    image_queries.push_back(image_name);
+    std::vector<uint32_t> ids;
+    for (const auto& entry : running_images) {
+      if (entry.second == image_name) ids.push_back(entry.first);
+    }
+    return ids;
+  }
+  bool ShellOpenMinimized(const std::string& path) override {
+    shell_opens.push_back(path);
+    return true;
+  }
+  std::vector<pf::TopLevelWindow> TopLevelWindows() override { return top_windows; }
+  bool IsMinimized(Handle window) override { return minimized.count(window) != 0; }
+  bool Restore(Handle window) override {
+    restored.push_back(window);
+    return true;
+  }
+
   Handle FindWindowOfClass(const std::string& class_name) override {
     if (class_name != "PV5_Backend" || backend_windows.empty()) return 0;
     return backend_windows.front().window;
@@ -167,6 +186,12 @@ class FakeSystem final : public SystemOps {
   std::vector<Posted> posted;
   std::vector<uint32_t> attach_requests;
   std::vector<std::string> reboots;
+  std::map<uint32_t, std::string> running_images;  // pid -> lower-case image name
+  std::vector<std::string> image_queries;
+  std::vector<std::string> shell_opens;
+  std::vector<pf::TopLevelWindow> top_windows;
+  std::set<Handle> minimized;
+  std::vector<Handle> restored;
   uint64_t slept_ms = 0;
   bool start_succeeds = true;
   bool started_ends_at_once = false;

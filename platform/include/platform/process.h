@@ -50,6 +50,9 @@ struct MemoryCounters {
 };
 bool GetMemoryCounters(ProcessHandle process, MemoryCounters& out);
 
+// Opens a program through the shell with the default verb, shown minimised.
+bool ShellOpenMinimized(const std::string& path);
+
 // Handles of the calling process and thread that are valid inside the
 // process `target_pid` (for sending them there). Win32 only duplicates; the
 // posix backend gives handles of its own table.

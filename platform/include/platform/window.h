@@ -56,6 +56,23 @@ int RunMessageLoop();
 
 bool GetCursorScreenPos(int& x, int& y);
 
+struct TopLevelWindow {
+  WindowHandle handle;
+  std::string title;
+  std::string class_name;
+};
+std::vector<TopLevelWindow> ListTopLevelWindows();
+bool IsWindowMinimized(WindowHandle window);
+bool RestoreWindow(WindowHandle window);
+
+// A visible, topmost popup window.
+WindowHandle CreateTopmostPopup(const std::string& class_name, int x, int y, int width, int height);
+// Width and height of the primary screen in pixels.
+void GetScreenSize(int& width, int& height);
+void HideCursor();
+constexpr uint32_t kWmKeyUp = 0x0101;
+constexpr uintptr_t kVkEscape = 0x1B;
+
 bool AddTrayIcon(WindowHandle owner, uint32_t id, uint32_t callback_message, int icon_resource,
                  const std::string& tip);
 bool RemoveTrayIcon(WindowHandle owner, uint32_t id);
