@@ -11,9 +11,36 @@ namespace {
 constexpr uint8_t kFieldOffsets[27] = {96,  97,  98,  100, 101, 102, 104, 106, 108, 109, 110, 111, 112, 113,
                                        114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126};
 
-int EntryOffset(int index) {
-  if (index < 2 * kColorSlots) return (index / 2) * static_cast<int>(sizeof(TextColor)) + (index % 2) * 4;
-  return kFieldOffsets[index - 2 * kColorSlots];
+struct EntryOffsets {
+  uint8_t at[kAttributeEntries];
+  constexpr EntryOffsets() : at() {
+    for (int i = 0; i < kAttributeEntries; ++i) {
+      at[i] = static_cast<uint8_t>(i < 2 * kColorSlots ? (i / 2) * 6 + (i % 2) * 4 : kFieldOffsets[i - 2 * kColorSlots]);
+    }
+  }
+};
+constexpr EntryOffsets kEntryOffsets;
+static_assert(sizeof(TextColor) == 6);
+
+int EntryOffset(int index) { return kEntryOffsets.at[index]; }
+
+// Fixed-size copies: the compiler turns them into plain loads and stores.
+template <typename T>
+bool StoreIfDifferentAs(uint8_t* field, const void* current) {
+  T have, want;
+  std::memcpy(&have, field, sizeof(T));
+  std::memcpy(&want, current, sizeof(T));
+  if (have == want) return false;
+  std::memcpy(field, &want, sizeof(T));
+  return true;
+}
+
+bool StoreIfDifferent(uint8_t* field, const void* current, int size) {
+  switch (size) {
+    case 1: return StoreIfDifferentAs<uint8_t>(field, current);
+    case 2: return StoreIfDifferentAs<uint16_t>(field, current);
+    default: return StoreIfDifferentAs<uint32_t>(field, current);
+  }
 }
 
 }  // namespace
@@ -28,8 +55,7 @@ uint32_t CPageStore::ApplyCurrentAttributes(uint32_t attribute_mask, uint32_t gr
     if (entry.current == nullptr) continue;
     // Little-endian: the low byte or low 16 bits of the current value come first.
     uint8_t* field = bytes + EntryOffset(i);
-    if (std::memcmp(field, entry.current, entry.size) == 0) continue;
-    std::memcpy(field, entry.current, entry.size);
+    if (!StoreIfDifferent(field, entry.current, entry.size)) continue;
     changed |= entry.attributeBit;
   }
   return changed;
