@@ -1,5 +1,6 @@
 #include "station/date_time.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -10,15 +11,24 @@ namespace {
 
 DateTextSettings g_date_text;
 
-// Days from the first of (month, year) to the first of (to_month, to_year),
-// stepping one month at a time; months must be 1..12.
-int DaysOfMonthsUntil(int month, int year, int to_month, int to_year) {
-  int days = 0;
-  while (month < to_month || year < to_year) {
-    days += DateTime::DaysIn(month, year);
-    if (++month > 12) { month = 1; ++year; }
+// Days since 1 March of year 0 of the first of (month, year), proleptic Gregorian.
+int64_t DayNumber(int month, int64_t year) {
+  if (month <= 2) {
+    month += 12;
+    --year;
   }
-  return days;
+  return 365 * year + year / 4 - year / 100 + year / 400 + (153 * (month - 3) + 2) / 5;
+}
+
+// Days from the first of (month, year) to the first of (to_month, to_year),
+// as counted month by month; 0 when the target is not later. Months are 1..12.
+int64_t DaysOfMonthsUntil(int month, int64_t year, int to_month, int64_t to_year) {
+  if (to_year < year || (to_year == year && to_month <= month)) return 0;
+  return DayNumber(to_month, to_year) - DayNumber(month, year);
+}
+
+int ClampToInt(int64_t v) {
+  return static_cast<int>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
 }
 
 // Copies at most 20 characters of `text`, mapping separators to blanks and
@@ -245,8 +255,8 @@ int DateTime::DaysIn(int month, int year) {
 int DateTime::DayOfWeek() const {
   if (!MonthInRange()) return 0;
   // Counted from Sunday 30 December 1979.
-  int count = 1 - 30 + DaysOfMonthsUntil(12, 1979, month, year) + day - 1;
-  return count % 7;
+  int64_t count = 1 - 30 + DaysOfMonthsUntil(12, 1979, month, year) + day - 1;
+  return static_cast<int>(count % 7);
 }
 
 const char* DateTime::WeekdayName(int* weekday) const {
@@ -304,7 +314,7 @@ void DateTime::SubtractDays(int16_t n) {
 int DateTime::DaysBetween(const DateTime& other) const {
   if (!MonthInRange() || !other.MonthInRange()) return 0;
   auto forward = [](const DateTime& from, const DateTime& to) {
-    return 1 - from.day + DaysOfMonthsUntil(from.month, from.year, to.month, to.year) + to.day - 1;
+    return ClampToInt(1 - from.day + DaysOfMonthsUntil(from.month, from.year, to.month, to.year) + to.day - 1);
   };
   if (IsAfter(other)) return forward(other, *this);
   if (IsBefore(other)) return -forward(*this, other);

@@ -30,6 +30,8 @@ DWORD Scaled(uint32_t ms) {
   return v ? v : 1;
 }
 
+const char kParity[] = "noems";  // in the order of the DCB's parity values
+
 void ToDcb(const SerialLineSettings& s, DCB& dcb) {
   dcb.BaudRate = s.baud;
   dcb.fBinary = s.binary;
@@ -40,7 +42,6 @@ void ToDcb(const SerialLineSettings& s, DCB& dcb) {
   dcb.fRtsControl = static_cast<DWORD>(s.rts);
   dcb.ByteSize = s.data_bits;
   dcb.StopBits = s.stop_bits == 2 ? TWOSTOPBITS : ONESTOPBIT;
-  static const char kParity[] = "noems";
   const char* at = strchr(kParity, s.parity);
   dcb.Parity = static_cast<BYTE>(at ? at - kParity : NOPARITY);
 }
@@ -55,7 +56,6 @@ void FromDcb(const DCB& dcb, SerialLineSettings& s) {
   s.rts = static_cast<RtsControl>(dcb.fRtsControl);
   s.data_bits = dcb.ByteSize;
   s.stop_bits = dcb.StopBits == TWOSTOPBITS ? 2 : 1;
-  static const char kParity[] = "noems";
   s.parity = dcb.Parity < 5 ? kParity[dcb.Parity] : 'n';
 }
 

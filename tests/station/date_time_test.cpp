@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "station/date_time.h"
@@ -83,6 +84,11 @@ TEST(DateTimeCalendar, WeekdaysAndDayArithmetic) {
   EXPECT_EQ(Date(1, 1, 2000).DayOfWeek(), 6);
   EXPECT_EQ(Date(6, 9, 2011).DayOfWeek(), 4);
   EXPECT_EQ(Date(13, 1, 2011).DayOfWeek(), 0);  // refused, no endless walk
+  EXPECT_EQ(Date(1, 1, 2400).DayOfWeek(), 6);   // the 400-year cycle
+  DateTime far;
+  ASSERT_EQ(far.ParseDate("1/1/2000000000"), 0);  // counted, not walked month by month
+  EXPECT_GE(far.DayOfWeek(), 0);
+  EXPECT_EQ(far.DaysBetween(Date(1, 1, 2000)), INT32_MAX);
   EXPECT_EQ(Date(1, 1, 2010).DaysBetween(Date(12, 1, 2009)), 31);
   EXPECT_EQ(Date(12, 1, 2009).DaysBetween(Date(1, 1, 2010)), -31);
   EXPECT_EQ(Date(3, 1, 2001).DaysBetween(Date(3, 1, 2000)), 365);
