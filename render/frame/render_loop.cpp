@@ -43,11 +43,12 @@ void DrawColorBox(int n) {
   int height = box.bottom - box.top + 1;
   int width = box.right - box.left + 1;
   if (height <= 0 || width <= 0) return;
+  // Header: right bound = width, extent below = height, and the height again at byte 16.
   std::vector<uint8_t> object(24, 0);
   object[10] = static_cast<uint8_t>(width & 0xFF);
   object[11] = static_cast<uint8_t>(width >> 8);
-  object[12] = static_cast<uint8_t>(height & 0xFF);
-  object[13] = static_cast<uint8_t>(height >> 8);
+  object[14] = object[16] = static_cast<uint8_t>(height & 0xFF);
+  object[15] = object[17] = static_cast<uint8_t>(height >> 8);
   // Rows inside the crawl-limit bands stay as the background laid them.
   int row = box.top;
   for (const auto& band : g_CrawlLimitBands) {
