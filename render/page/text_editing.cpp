@@ -5,6 +5,7 @@
 
 #include "render/page/bidi_line_order.h"
 #include "render/page/message_funnel.h"
+#include "render/page/page_margins.h"
 #include "render/page/page_store.h"
 #include "render/page/page_store_hooks.h"
 #include "render/page/prompt_table.h"
@@ -56,11 +57,19 @@ void MoveLine(int from, int to) {
   for (uint16_t& n : g_PageStore.GetLine(from)->blocks) n = 0;
 }
 
-void FreeLineBlocks(int row) {
-  for (int g = 0; g < kBlocksPerLine; ++g) g_PageStore.FreeLineBlock(row, g);
+}  // namespace
+
+void FreeLineBlocks(int row) { FreeBlocksFrom(row, 0); }
+
+void FreeBlocksFrom(int row, int column) {
+  if (row < 0 || row >= kPageRows) return;
+  for (int g = (std::max(column, 0) + kCellsPerBlock - 1) / kCellsPerBlock; g < kBlocksPerLine; ++g)
+    g_PageStore.FreeLineBlock(row, g);
 }
 
-}  // namespace
+bool IsEndOfEmptyBlock(const TextObject* cell) {
+  return cell == g_PageStore.SharedEmptyBlock().cells + kCellsPerBlock;
+}
 
 bool IsInsertMode() { return (GetPromptValueInternal(16) & 1) != 0; }
 
@@ -222,11 +231,67 @@ void CursorEnd() {
   MoveCursor(last, std::min(LineLength(last), kLastLineColumn));
 }
 
-int InsertLine(int row, int block_id) {
-  if (IsCrawlPage() || row < 0 || row >= kPageRows) return 0;
+void CursorRightKey() {
+  if (g_PageStore.GetLine(g_TextCursor.row)->flags & 1)
+    CursorBackward();
+  else
+    CursorForward(0);
+}
+
+void CursorLeftKey() {
+  if (g_PageStore.GetLine(g_TextCursor.row)->flags & 1)
+    CursorForward(0);
+  else
+    CursorBackward();
+}
+
+void NudgeLineLeft(int row) {
+  if (TextLine* line = g_PageStore.GetLine(row)) {
+    line->x -= 500;
+    g_PageStore.MarkLineChanged(row, 1);
+  }
+}
+
+void NudgeLineRight(int row) {
+  if (TextLine* line = g_PageStore.GetLine(row)) {
+    line->x = std::min<int32_t>(line->x + 500, g_PageMargins.left);
+    g_PageStore.MarkLineChanged(row, 1);
+  }
+}
+
+void InsertLineAt(int row) {
+  if (row < 0 || row >= kPageRows) return;
   FreeLineBlocks(kPageRows - 1);
   for (int r = kPageRows - 1; r > row; --r) MoveLine(r - 1, r);
   g_PageStore.ResetLine(row);
+  g_PageStore.MarkLinesChangedFrom(row);
+}
+
+void InsertTopLine(int block_id, int32_t y, int32_t x) {
+  InsertLineAt(0);
+  TextLine* line = g_PageStore.GetLine(0);
+  line->blockId = static_cast<int16_t>(block_id);
+  line->y = y;
+  line->x = x;
+  g_TextCursor.blockId = block_id;
+}
+
+int DeleteBlockLines(int block_id, bool all) {
+  int last = -1, count = 0;
+  for (int row = 0; row < kPageRows; ++row)
+    if (g_PageStore.GetLine(row)->blockId == block_id) last = row, ++count;
+  for (int row = last; row >= 0 && count > 0; --row) {
+    if (g_PageStore.GetLine(row)->blockId != block_id) continue;
+    if (!all && LineLength(row) > 0) break;
+    DeleteLine(row);
+    --count;
+  }
+  return count;
+}
+
+int InsertLine(int row, int block_id) {
+  if (IsCrawlPage() || row < 0 || row >= kPageRows) return 0;
+  InsertLineAt(row);
   TextLine* line = g_PageStore.GetLine(row);
   line->blockId = static_cast<int16_t>(block_id);
   if (row + 1 < kPageRows) {
@@ -239,7 +304,6 @@ int InsertLine(int row, int block_id) {
       line->x = below->x;
     }
   }
-  g_PageStore.MarkLinesChangedFrom(row);
   Relayout(row);
   g_PageStoreHooks.update_all_row_states();
   return -1;
@@ -344,6 +408,15 @@ void DeleteRange(int row1, int column1, int row2, int column2) {
     first->verticalOffset = static_cast<int16_t>(first->verticalOffset + offset);
   }
   g_PageStore.MarkLineChanged(row1, 1);
+}
+
+void DeleteToPageEnd() {
+  int last = kPageRows - 1;
+  while (last > g_TextCursor.row && LineLength(last) == 0) --last;
+  const int end = LineLength(last);
+  if (last > g_TextCursor.row || g_TextCursor.column < end)
+    DeleteRange(g_TextCursor.row, g_TextCursor.column, last, std::max(end - 1, 0));
+  Relayout(g_TextCursor.row);
 }
 
 void DeleteToLineEnd() {

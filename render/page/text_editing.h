@@ -28,11 +28,29 @@ void CursorNextLine(int flag);
 void CursorPreviousLine();
 void CursorHome();
 void CursorEnd();
+// Forward or backward by the line's direction (right-to-left lines reverse the keys).
+void CursorRightKey();
+void CursorLeftKey();
+// x -= 500, or x += 500 but not beyond the left margin.
+void NudgeLineLeft(int row);
+void NudgeLineRight(int row);
 
 // Inserts an empty line at `row` of text block `block_id`; 0 on crawl pages.
 int InsertLine(int row, int block_id);
 void InsertLineAtCursor();
 void DeleteLine(int row);
+// Shifts the lines from `row` down (line 1023's blocks freed) and resets it.
+void InsertLineAt(int row);
+// Inserts line 0 for text block `block_id` at baseline y and start x.
+void InsertTopLine(int block_id, int32_t y, int32_t x);
+// Deletes a block's lines from its last one up; without `all` it stops at the
+// first line that holds cells. Returns the lines of the block left.
+int DeleteBlockLines(int block_id, bool all);
+void FreeLineBlocks(int row);
+// Frees every block of the line that starts at or after `column`.
+void FreeBlocksFrom(int row, int column);
+// Whether `cell` points one past the shared empty block.
+bool IsEndOfEmptyBlock(const TextObject* cell);
 // Moves the cells from `column` on into a new line below; false when full.
 bool SplitLine(int row, int column);
 // Appends the next line's cells to `row` and deletes the next line.
@@ -43,3 +61,4 @@ bool JoinLinesAt(int row, int start);
 // either order; deleted kerns and offsets go to the first cell left.
 void DeleteRange(int row1, int column1, int row2, int column2);
 void DeleteToLineEnd();
+void DeleteToPageEnd();

@@ -7,6 +7,7 @@
 
 #include "render/page/bidi_line_order.h"
 #include "render/page/error_list.h"
+#include "render/page/page_margins.h"
 #include "support/page_store_fixture.h"
 
 namespace {
@@ -175,6 +176,56 @@ TEST_F(TextEditingTest, FullPoolReportsTheTextBufferFull) {
   ASSERT_GE(g_ErrorMessageCount, 1);
   EXPECT_STREQ(g_ErrorMessages[g_ErrorMessageCount - 1], "TEXT BUFFER FULL");
   EXPECT_EQ(OverwriteCharacter('q'), nullptr);
+}
+
+TEST_F(TextEditingTest, LineAndBlockHelpers) {
+  Put(0, "top");
+  InsertTopLine(4, 120, 300);
+  EXPECT_EQ(g_PageStore.GetLine(0)->blockId, 4);
+  EXPECT_EQ(g_PageStore.GetLine(0)->y, 120);
+  EXPECT_EQ(g_TextCursor.blockId, 4);
+  EXPECT_EQ(Text(1), "top");
+
+  g_PageStore.GetLine(1)->blockId = 4;
+  g_PageStore.GetLine(2)->blockId = 4;  // an empty last line of the block
+  EXPECT_EQ(DeleteBlockLines(4, false), 2) << "stops at the line holding cells";
+  EXPECT_EQ(Text(1), "top");
+  EXPECT_EQ(DeleteBlockLines(4, true), 0);
+  EXPECT_EQ(Text(0), "");
+
+  Put(5, std::string(100, 'f'));
+  FreeBlocksFrom(5, 33);
+  EXPECT_EQ(BlocksOf(5), 2);
+  FreeLineBlocks(5);
+  EXPECT_EQ(BlocksOf(5), 0);
+  EXPECT_TRUE(IsEndOfEmptyBlock(g_PageStore.SharedEmptyBlock().cells + 32));
+  EXPECT_FALSE(IsEndOfEmptyBlock(g_PageStore.SharedEmptyBlock().cells + 31));
+}
+
+TEST_F(TextEditingTest, KeysFollowTheLineDirectionAndNudgesStopAtTheMargin) {
+  Put(0, "abc");
+  g_PageStore.GetLine(0)->flags = 1;
+  Cursor(0, 1);
+  CursorRightKey();
+  EXPECT_EQ(g_TextCursor.column, 0);
+  CursorLeftKey();
+  EXPECT_EQ(g_TextCursor.column, 1);
+  g_PageStore.GetLine(0)->x = g_PageMargins.left - 100;
+  NudgeLineRight(0);
+  EXPECT_EQ(g_PageStore.GetLine(0)->x, g_PageMargins.left);
+  NudgeLineLeft(0);
+  EXPECT_EQ(g_PageStore.GetLine(0)->x, g_PageMargins.left - 500);
+}
+
+TEST_F(TextEditingTest, DeleteToPageEnd) {
+  Put(0, "keep this");
+  Put(1, "gone");
+  Put(2, "gone too");
+  Cursor(0, 4);
+  DeleteToPageEnd();
+  EXPECT_EQ(Text(0), "keep");
+  EXPECT_EQ(Text(1), "");
+  EXPECT_EQ(Text(2), "");
 }
 
 }  // namespace
