@@ -43,7 +43,7 @@ int32_t PollSubstitutionChanges() { return ::PollSubstitutionChanges(); }
 int32_t SetSubstitutionValue(const char16_t* name, const char16_t* value) { return ::SetSubstitutionValue(name, value); }
 
 void RenderPage() { ::RenderPage(); }
-void RollScans(int32_t) {}
+void RollScans(int32_t n) { ::RollScans(n); }
 void CrawlScans(int32_t) {}
 void FillPageInfo(void* page_info) {
   auto* info = static_cast<PageInfo*>(page_info);

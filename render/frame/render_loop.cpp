@@ -113,3 +113,34 @@ void RenderPage() {
   CompactFaceMemory(1);
   g_OutputFrameBuffer.ComposePendingRows();
 }
+
+namespace {
+
+// Scroll counts from the player: a negative count is 0, and no count moves
+// more than the frame's lines.
+int32_t ScrollCount(int32_t n) {
+  if (n < 0) return 0;
+  return n > g_ScreenLines ? g_ScreenLines : n;
+}
+
+}  // namespace
+
+void ScrollRowsUp(int first, int end, int n, int block) {
+  if (first < 0) {
+    n += first;
+    first = 0;
+  }
+  if (n <= 0) return;
+  MarkRowsForRedraw(first + n, end, block);
+  ScrollRowFlagsUp(first, end, n, block);
+}
+
+void RollScans(int32_t n) {
+  n = ScrollCount(n);
+  g_OutputFrameBuffer.Scroll(n);
+  ScrollRowsUp(0, kRowCount, n, -1);
+  g_PageStore.OffsetAllLines(-n);
+  g_RowFlagTable.ClearBits(0, g_ScreenLines - n - 1, kRowMoved);
+  g_OutputFrameBuffer.ComposePendingRows();
+  RenderPage();
+}

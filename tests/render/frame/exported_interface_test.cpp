@@ -337,7 +337,7 @@ TEST_F(Exports, ColourBoxesReachTheBitmap) {
   EXPECT_EQ(g::RenderBufferedData(nullptr), 0);
   const uint8_t* bits = g::GetBitmapData();
   ASSERT_NE(bits, nullptr);
-  auto pixel = [&](int row, int column) {
+  auto pixel = [&bits](int row, int column) {
     const uint8_t* p = bits + (static_cast<size_t>(99 - row) * 120 + column) * 4;
     return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
   };
@@ -346,6 +346,13 @@ TEST_F(Exports, ColourBoxesReachTheBitmap) {
   EXPECT_EQ(pixel(9, 30), 0u);
   EXPECT_EQ(pixel(10, 60), 0u);
   EXPECT_EQ(g::GetBackgroundColor(), 0xFFFF0000u);  // b3 << 24 | b0 << 16 | b1 << 8 | b2 of R, G, B, a
+  // Roll steps with hostile counts: the boxes stay where the frame keeps them.
+  for (int n : {-5, 0, 3, 100000}) {
+    EXPECT_EQ(g::DumpRollScans(n), 0);
+    bits = g::GetBitmapData();
+    EXPECT_EQ(pixel(10, 30), 0xFFFF0000u) << n;
+    EXPECT_EQ(pixel(9, 30), 0u) << n;
+  }
   ClearColorBoxes();
 }
 
