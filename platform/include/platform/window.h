@@ -17,6 +17,7 @@ constexpr uint32_t kWmDestroy = 0x0002;
 constexpr uint32_t kWmClose = 0x0010;
 constexpr uint32_t kWmQuit = 0x0012;
 constexpr uint32_t kWmTimer = 0x0113;
+constexpr uint32_t kWmMouseMove = 0x0200;
 constexpr uint32_t kWmRButtonDown = 0x0204;
 constexpr uint32_t kWmRButtonUp = 0x0205;
 constexpr uint32_t kWmUser = 0x0400;
