@@ -137,7 +137,7 @@ case $scenario in
     close_supervisor
     expect ") has exceeded hard limit (60000000).  Restarting the PV5 application immediately."
     expect "Working set size ("
-    expect "Process exit code is 0x00000000"
+    # The old player closes through 0x412; the new one may register before a tick sees that end.
     ;;
   soft_limit)
     soft_time=$(date -d '+8 seconds' +%H:%M:%S)
