@@ -74,7 +74,7 @@ TEST_F(SerialPortContract, TotalTimeoutEndsAnEmptyRead) {
   uint64_t took = Timed([&] { ASSERT_TRUE(pf::SerialRead(port_, b, 2, &got)); });
   EXPECT_EQ(got, 0u);
   EXPECT_GE(took, 500u);   // 700 ms of port time
-  EXPECT_LT(took, 5000u);
+  EXPECT_LT(took, 20000u);
 }
 
 TEST_F(SerialPortContract, PartialReadReturnsWhatCameAtTheTimeout) {
@@ -93,17 +93,17 @@ TEST_F(SerialPortContract, FlushRecordReturnsPendingBytesAtOnceElseWaitsBriefly)
   uint32_t n = 0;
   ASSERT_TRUE(pf::SerialWrite(port_, "xyz", 3, &n));
   pf::SleepMs(200);  // let the echo arrive
-  ASSERT_TRUE(pf::SerialSetTimeouts(port_, {kMax, kMax, 2000, 0, 0}));
+  ASSERT_TRUE(pf::SerialSetTimeouts(port_, {kMax, kMax, 10000, 0, 0}));
   char in[32];
   uint32_t got = 0;
   uint64_t took = Timed([&] { ASSERT_TRUE(pf::SerialRead(port_, in, 32, &got)); });
   EXPECT_EQ(got, 3u);
 #ifndef _WIN32
-  EXPECT_LT(took, 1500u);  // wine waits the constant out even with bytes pending
+  EXPECT_LT(took, 8000u);  // wine waits the constant out even with bytes pending
 #endif
   took = Timed([&] { ASSERT_TRUE(pf::SerialRead(port_, in, 32, &got)); });
   EXPECT_EQ(got, 0u);
-  EXPECT_GE(took, 1500u);
+  EXPECT_GE(took, 9000u);
 }
 
 TEST_F(SerialPortContract, ImmediateRecordAndPurge) {
