@@ -11,6 +11,7 @@
 #include "render/page/character_cache.h"
 #include "render/page/engine_helpers.h"
 #include "render/page/face_memory.h"
+#include "render/page/glyph_rasteriser.h"
 #include "render/page/page_reader_links.h"
 #include "render/page/page_store.h"
 #include "render/page/page_store_hooks.h"
@@ -22,7 +23,7 @@
 namespace engine {
 
 bool AllocateFaceMemory(int megabytes) { return g_FaceMemory.Allocate(megabytes); }
-void ResetGlyphRasteriser() {}
+void ResetGlyphRasteriser() { ::ResetGlyphRasteriser(); }
 void CompactFaceMemory(int flags) { ::CompactFaceMemory(flags); }
 const char* FaceFilename(int slot) { return g_FaceSlots[slot].path; }
 const char* TypefaceName(int slot) { return g_FaceSlots[slot].name; }
