@@ -32,7 +32,7 @@ bool IsTypefaceUsed(int index) { return g_PageStore.PageFile().usedTypefaces[ind
 void ResetPageDefaults() {}
 void ClearPage() { g_PageStore.ClearPage(); }
 int32_t ReadCurrentSetup(uint32_t flags) { return g_PageStore.ReadCurrentSetup(flags); }
-int32_t WriteSetup(const char*) { return -1; }
+int32_t WriteSetup(const char* path) { return g_PageStore.WriteSetup(path); }
 int32_t ReadCurrentPage(uint32_t flags) { return g_PageStore.ReadCurrentPage(0, flags); }
 int32_t LoadPageFromMemory(const uint8_t* data, uint32_t size) { return ::LoadPageFromMemory(data, size); }
 uint8_t LineFlags(int row) { return g_PageStore.GetLine(row)->flags; }

@@ -89,7 +89,20 @@ void NoWindow(const PageVideoWindowSpec&) {}
 void NoWindowValues(const int16_t*) {}
 void NoWindowColors(const TextColor&, const TextColor&) {}
 void NoPalette(int, const TextColor&) {}
-void NoStyle(int) {}
+TextColor NoPaletteColor(int) { return TextColor{}; }
+
+// Styles stand in here until the layout's default text objects register.
+TextObject g_styles[61];
+TextObject* StyleObject(int n) { return n >= 0 && n <= 60 ? &g_styles[n] : nullptr; }
+void CaptureStyle(int n) {
+  if (TextObject* style = StyleObject(n)) g_PageStore.ApplyCurrentAttributes(kAttrAllButCode, kAllColorGroups, style);
+}
+const uint8_t* FaceData(int slot, int32_t* words) {
+  *words = 0;
+  if (slot < 0 || slot >= kFaceSlotCount || g_FaceSlots[slot].data == nullptr) return nullptr;
+  *words = g_FaceSlots[slot].length;
+  return g_FaceSlots[slot].data;
+}
 void NoBackground(const char*, int) {}
 
 // First line of a text block, 0 when none.
@@ -111,6 +124,7 @@ PageReaderLinks g_PageReaderLinks = {
     ReloadLogo,          PoolFree,          PoolCommit,       AdoptSlotData,
     Nothing,             NoBoxes,           NoBox,            Nothing,
     NoWindow,            NoWindowValues,    NoWindowColors,   NoPalette,
-    NoStyle,             Nothing,           NoBackground,     Nothing,
-    Nothing,             Nothing,           FirstLineOfBlock,
+    CaptureStyle,        Nothing,           NoBackground,     Nothing,
+    Nothing,             Nothing,           FirstLineOfBlock, FaceData,
+    StyleObject,         NoPaletteColor,
 };

@@ -34,6 +34,12 @@ class CPageFile {
   int32_t ReadCurrentSetup(uint32_t flags);
   int32_t ReadCurrentPage(int quiet, uint32_t flags);
 
+  // Writing (8-bit streams only).
+  int32_t WriteSetup(const char* path);
+  int32_t WritePage();
+  // Writes the records a template names to an open stream; 0 or the error number.
+  int32_t WriteRecords(class PageStreamWriter& out, const uint8_t* template_codes);
+
   // Stream primitives used by the codes and records.
   uint16_t ReadCharacter(PageStreamState* stream, bool escape);
   int32_t ScaleVertical(int32_t v) const;

@@ -66,6 +66,12 @@ struct PageReaderLinks {
   void (*resolve_setup_directories)();
   void (*refresh_row_states)();
   int (*find_line_of_block)(int block_id);
+
+  // For the writer: a slot's pool data and its length in words (null when empty),
+  // style n (0 default, 1-60) and page palette entry n.
+  const uint8_t* (*face_data)(int slot, int32_t* words);
+  TextObject* (*style_object)(int n);
+  TextColor (*palette_color)(int n);
 };
 
 extern PageReaderLinks g_PageReaderLinks;

@@ -97,6 +97,8 @@ class CPageStore {
   int32_t ReadCurrentSetup(uint32_t flags);
   int32_t ReadCurrentPage(int quiet, uint32_t flags);
   int32_t LoadPageFile(int quiet, uint32_t flags);
+  int32_t WriteSetup(const char* path) { return page_file_.WriteSetup(path); }
+  int32_t WritePage() { return page_file_.WritePage(); }
   CPageFile& PageFile() { return page_file_; }
 
   GlyphPrepState glyph_prep;

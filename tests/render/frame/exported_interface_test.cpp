@@ -268,8 +268,9 @@ TEST_F(Exports, ResizeRefusesFramesTheBuffersCannotHold) {
 TEST_F(Exports, WriteSetupAddsExtensionAndReportsFailure) {
   ASSERT_EQ(Init("", 576, 720), nullptr);
   g::SetPromptString(15, "NEWS");
-  EXPECT_NE(g::WriteNewSetupFile(nullptr), 0);  // no writer yet: a failure, not 0
+  EXPECT_EQ(g::WriteNewSetupFile(nullptr), 0);  // written into the current folder
   EXPECT_STREQ(g_WorkingPath, "NEWS.SET");
+  EXPECT_TRUE(pf::FileExists("NEWS.SET"));
   g::WriteNewSetupFile("C:\\A\\B.XYZ");
   EXPECT_STREQ(g_WorkingPath, "C:\\A\\B.XYZ");
   std::string long_path(300, 'p');
