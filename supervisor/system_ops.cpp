@@ -48,7 +48,13 @@ class RealSystem final : public SystemOps {
     mutex.Create(name, existed);
     return existed;
   }
-  bool AttachDebugger(uint32_t) override { return false; }
+  bool AttachDebugger(uint32_t process_id) override { return pf::DebugAttach(process_id); }
+  bool WaitDebugEvent(pf::DebugEvent& out, uint32_t ms) override { return pf::WaitDebugEvent(out, ms); }
+  bool ContinueDebugEvent(const pf::DebugEvent& event) override { return pf::ContinueDebugEvent(event); }
+  bool ReadExceptionRecord(uint32_t process_id, uint64_t address, pf::ExceptionInfo& out) override {
+    return pf::ReadDebuggeeExceptionRecord(process_id, address, out);
+  }
+  void CloseDebugFileHandle(uint64_t handle) override { pf::CloseDebugFileHandle(handle); }
   bool EnableShutdownPrivilege() override { return pf::EnableShutdownPrivilege(); }
   bool RebootExitWindows() override { return pf::RequestReboot(pf::RebootMethod::ExitWindows); }
   bool RebootSystemShutdown() override { return pf::RequestReboot(pf::RebootMethod::SystemShutdown); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/debugger.h"
 #include "platform/process.h"
 #include "platform/window.h"
 
@@ -45,6 +46,10 @@ class SystemOps {
   // Creates and closes the named mutex again; true when it existed before.
   virtual bool MutexExists(const std::string& name) = 0;
   virtual bool AttachDebugger(uint32_t process_id) = 0;
+  virtual bool WaitDebugEvent(pf::DebugEvent& out, uint32_t ms) = 0;
+  virtual bool ContinueDebugEvent(const pf::DebugEvent& event) = 0;
+  virtual bool ReadExceptionRecord(uint32_t process_id, uint64_t address, pf::ExceptionInfo& out) = 0;
+  virtual void CloseDebugFileHandle(uint64_t handle) = 0;
   virtual bool EnableShutdownPrivilege() = 0;
   virtual bool RebootExitWindows() = 0;
   virtual bool RebootSystemShutdown() = 0;

@@ -157,6 +157,24 @@ class FakeSystem : public SystemOps {
     attach_requests.push_back(pid);
     return attach_succeeds;
   }
+  bool WaitDebugEvent(pf::DebugEvent& out, uint32_t ms) override {
+    debug_waits.push_back(ms);
+    if (debug_events.empty()) return false;
+    out = debug_events.front();
+    debug_events.erase(debug_events.begin());
+    return true;
+  }
+  bool ContinueDebugEvent(const pf::DebugEvent& event) override {
+    continued.push_back(event.kind);
+    return true;
+  }
+  bool ReadExceptionRecord(uint32_t, uint64_t address, pf::ExceptionInfo& out) override {
+    auto found = debuggee_records.find(address);
+    if (found == debuggee_records.end()) return false;
+    out = found->second;
+    return true;
+  }
+  void CloseDebugFileHandle(uint64_t handle) override { closed_debug_files.push_back(handle); }
   bool EnableShutdownPrivilege() override { return true; }
   bool RebootExitWindows() override {
     reboots.push_back("ExitWindows");
@@ -186,6 +204,11 @@ class FakeSystem : public SystemOps {
   std::vector<Posted> posted;
   std::vector<uint32_t> attach_requests;
   std::vector<std::string> reboots;
+  std::vector<pf::DebugEvent> debug_events;
+  std::vector<uint32_t> debug_waits;
+  std::vector<pf::DebugEventKind> continued;
+  std::map<uint64_t, pf::ExceptionInfo> debuggee_records;
+  std::vector<uint64_t> closed_debug_files;
   std::map<uint32_t, std::string> running_images;  // pid -> lower-case image name
   std::vector<std::string> image_queries;
   std::vector<std::string> shell_opens;
