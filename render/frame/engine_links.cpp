@@ -12,6 +12,7 @@
 #include "render/page/engine_helpers.h"
 #include "render/page/face_memory.h"
 #include "render/page/glyph_rasteriser.h"
+#include "render/page/line_layout.h"
 #include "render/page/page_reader_links.h"
 #include "render/page/page_store.h"
 #include "render/page/page_store_hooks.h"
@@ -29,7 +30,7 @@ const char* FaceFilename(int slot) { return g_FaceSlots[slot].path; }
 const char* TypefaceName(int slot) { return g_FaceSlots[slot].name; }
 bool IsTypefaceUsed(int index) { return g_PageStore.PageFile().usedTypefaces[index] != 0; }
 
-void ResetPageDefaults() {}
+void ResetPageDefaults() { ::ResetPageDefaults(); }
 void ClearPage() { g_PageStore.ClearPage(); }
 int32_t ReadCurrentSetup(uint32_t flags) { return g_PageStore.ReadCurrentSetup(flags); }
 int32_t WriteSetup(const char* path) { return g_PageStore.WriteSetup(path); }
@@ -37,7 +38,7 @@ int32_t ReadCurrentPage(uint32_t flags) { return g_PageStore.ReadCurrentPage(0, 
 int32_t LoadPageFromMemory(const uint8_t* data, uint32_t size) { return ::LoadPageFromMemory(data, size); }
 uint8_t LineFlags(int row) { return g_PageStore.GetLine(row)->flags; }
 int16_t PageType() { return g_PageType; }
-int32_t RenderChangedLines(ScreenRect*) { return 0; }
+int32_t RenderChangedLines(ScreenRect* rect) { return g_PageStore.RenderChangedLines(rect); }
 void InitSubstitutionVariables() { ::InitSubstitutionVariables(); }
 void TerminateSubstitutions() { ::TerminateSubstitutions(); }
 int32_t PollSubstitutionChanges() { return ::PollSubstitutionChanges(); }
@@ -52,7 +53,7 @@ void FillPageInfo(void* page_info) {
   info->length = 0;
 }
 void InvalidateAllRows(int line) { ::InvalidateAllRows(line); }
-void RenderNextChangedLine() {}
+void RenderNextChangedLine() { g_PageStore.RenderNextChangedLine(); }
 void ReleasePendingStep() { g_RowFlagTable.ReleasePending(0); }
 
 bool AllocateLineBuffers() {

@@ -15,10 +15,6 @@ int32_t g_RenderToRow = 0;
 
 namespace {
 
-constexpr int kVideoWindowEntry = 32;
-
-bool Meets(int a, int b, int lo, int hi) { return a <= hi && b >= lo; }
-
 void AppendRun(std::vector<uint8_t>& out, int code, int n) {
   out.push_back(static_cast<uint8_t>(code));
   out.push_back(static_cast<uint8_t>(n & 0xFF));
@@ -66,36 +62,7 @@ void DrawColorBox(int n) {
   g_VirtualFrameBuffer.DrawRunList(object.data(), box.top, box.left, first, second, 0, height, 0);
 }
 
-int RenderRows(int top, int bottom) {
-  if (top < 0) top = 0;
-  if (bottom > kRowCount - 1) bottom = kRowCount - 1;
-  if (bottom < top) return 1;
-  int lo = top, hi = bottom;
-  g_RowFlagTable.ClearValid(0, kRowCount - 1);
-  g_RowFlagTable.MarkRedraw(top, bottom);
-  g_RowFlagTable.PromoteRedraw(lo, hi);
-
-  std::vector<int> draw_list;
-  for (int i = 0; i < g_ColorBoxes.count && i < kMaxColorBoxes; ++i)
-    if (Meets(g_ColorBoxes.boxes[i].top, g_ColorBoxes.boxes[i].bottom, lo, hi)) draw_list.push_back(i);
-  if ((g_VideoWindow.mode & 3) == 1 || (g_VideoWindow.mode & 3) == 2) draw_list.push_back(kVideoWindowEntry);
-
-  bool served = true;
-  for (int offset = 0;;) {
-    int n = g_RowFlagTable.AssignFlaggedSlots(lo + offset, hi);
-    if (n <= 0) break;
-    if (g_RowFlagTable.ReleasePending(n) == -n) {
-      hi -= n;
-      served = false;
-      break;
-    }
-    offset = hi - lo - n + 1;
-  }
-  for (int entry : draw_list) DrawColorBox(entry);
-  g_RowFlagTable.MarkAllValid();
-  g_OutputFrameBuffer.UpdateRowStates(0, g_ScreenLines);
-  return served ? 1 : 0;
-}
+int RenderRows(int top, int bottom) { return g_PageStore.RenderRows(top, bottom); }
 
 void RenderPage() {
   g_RenderFromRow = 0;

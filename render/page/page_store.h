@@ -101,6 +101,61 @@ class CPageStore {
   int32_t WritePage() { return page_file_.WritePage(); }
   CPageFile& PageFile() { return page_file_; }
 
+  // Layout: measuring, vertical layout, alignment and tab stops (line_layout.cpp,
+  // line_alignment.cpp, tab_stops.cpp).
+  int MeasureLine(int row, int n, int* vertical_offset, int* fraction, int* vertical_moves);
+  void GetLineExtents(int row, struct CharacterExtents* extents);
+  TextLine* MeasureLineBox(struct CharacterExtents* extents, int row);
+  int GetLineLength(int row, int count_trailing_spaces);
+  int LineLengthOfRow(int row, int count_trailing_spaces);
+  int LineTop(int row);
+  int LineBottom(int row);
+  int LineDescentBottom(int row);
+  TextLine* LineAt(int row) { return GetLine(row); }
+  bool LineHasBlocks(int row);
+  int FindLineOfBlock(int id);
+  int FindLastLineOfBlock(int id);
+  int GetLastUsedLine();
+  int GetLastLineBottom();
+  int GetBlockRowRange(int id, int* top, int* bottom);
+  uint8_t GetFirstLineFlags();
+  int FindLastEmptyLine();
+  int FindLowestEmptyLine();
+  int GetRollLength();
+  int GetCrawlLength();
+  void LayoutLines(int from, int block_id);
+  void OffsetBlockLines(int dy, int block_id);
+  void SetLineY(int row, int y);
+  void SetLineX(int row, int x);
+  void MoveLineX(int row, int dx);
+  void RunPendingLayout(int row);
+  void CentreLine(int row);
+  void AlignLineLeft(int row);
+  void AlignLineRight(int row);
+  void JustifyLine(int row);
+  int FindTabStopIndex(int x, int right_to_left);
+  int FindTabStop(int x, int right_to_left);
+  int NextTabStop(int x, int row);
+  int GetTabStop(int n);
+  void GetTabStops(int32_t* destination, int n);
+  void SetTabStops(const int32_t* source, int n);
+  int GetCrawlStripGeometry(struct CrawlScanState* state, int* y);
+
+  // Glyph preparation and row scheduling (glyph_preparation.cpp, row_scheduling.cpp).
+  int PrepareLineGlyphs(int row);
+  void ReleaseLineGlyphs(int row);
+  int PrepareLinesForRange(int all);
+  int RenderRows(int top, int bottom);
+  int RenderChangedLines(struct ScreenRect* rectangle);
+  int RenderNextChangedLine();
+  int ServiceFlaggedRows();
+  int RelayoutLine(int row);
+  int ResizeLine(int row, int new_ascent, int new_descent, int* y, int mode);
+  bool AnyLineChanged() const;
+  void NotifyLayoutChanged();
+  void LayoutChangedHook(int n) { (void)n; }
+  void SetChangeMark(int row, uint16_t mark);
+
   GlyphPrepState glyph_prep;
 
  private:

@@ -1,0 +1,156 @@
+// Glyph preparation: makes sure the cells that will be drawn have their
+// renderings in the character cache, one block or one new rendering per step.
+#include "render/page/glyph_preparation.h"
+
+#include <algorithm>
+
+#include "render/frame/render_loop.h"
+#include "render/frame/video_format.h"
+#include "render/page/bidi_line_order.h"
+#include "render/page/character_cache.h"
+#include "render/page/glyph_rasteriser.h"
+#include "render/page/line_layout.h"
+#include "render/page/page_store.h"
+
+uint16_t g_SavedChangeMark = 0;
+
+namespace {
+
+BidiOrder g_preparation_order;
+BidiOrder g_range_order;
+
+int ColumnLimit() { return IsCrawlPage() ? kCrawlColumns : kLineColumns; }
+
+int GoIdle(GlyphPrepState& s, int result) {
+  s.row = -1;
+  s.column = 0;
+  return result;
+}
+
+bool InPreparedBlockRange(int block_id) { return block_id >= -1 && block_id <= 1024; }
+
+}  // namespace
+
+BidiOrder& PreparationOrder() { return g_preparation_order; }
+
+void CPageStore::SetChangeMark(int row, uint16_t mark) {
+  if (row >= 0 && row < kPageRows) change_marks_[row] = mark;
+}
+
+bool CPageStore::AnyLineChanged() const {
+  return std::any_of(change_marks_, change_marks_ + kPageRows, [](uint16_t m) { return m != 0; });
+}
+
+int CPageStore::PrepareLineGlyphs(int row) {
+  GlyphPrepState& s = glyph_prep;
+  const bool crawl = IsCrawlPage();
+  if (row != s.row) {
+    s.column = 0;
+    s.row = row;
+    if (row < 0) return 0;
+    TextLine* line = GetLine(row);
+    if (line == nullptr || (crawl && row != 0)) return GoIdle(s, 0);
+    g_preparation_order.row = -1;
+    BuildBidiOrder(*this, row, &g_preparation_order);
+    g_SavedChangeMark = change_marks_[row];
+    change_marks_[row] = 0;
+    s.x = LinePenStart(*line);
+    s.tracking = line->tracking;
+    s.fraction = -s.tracking;
+    s.verticalOffset = 0;
+  } else {
+    if (row < 0) return 0;
+    if (s.column >= ColumnLimit()) return GoIdle(s, change_marks_[row]);
+  }
+  TextLine& line = *GetLine(row);
+  const int rtl = line.flags & 1;
+  for (;;) {
+    TextObject* cell = GetTextObject(row, s.column, &g_preparation_order, 1);
+    if (cell == nullptr) return GoIdle(s, 0);
+    if (!IsSharedEmptyCell(cell)) break;
+    // A missing block: skip its 32 columns at the pen's 32-pixel default.
+    s.column = (s.column | (kCellsPerBlock - 1)) + 1;
+    s.x += rtl ? -1024 : 1024;
+    s.fraction = s.tracking * 32;
+    if (!crawl) return 1;
+    if (s.column >= kCrawlColumns) return GoIdle(s, 0);
+  }
+  // The cells of the first cell's block, in storage order.
+  const int logical = LogicalColumnOf(s.column, &g_preparation_order);
+  TextObject* cell = GetTextObject(row, logical, nullptr, 1);
+  TextObject* block_end = cell + (kCellsPerBlock - (logical & (kCellsPerBlock - 1)));
+  for (; cell < block_end; ++cell) {
+    g_CharacterCache.Invalidate(*cell);
+    s.x += ComputeExtraAdvance(*cell, line, &s.verticalOffset, &s.fraction);
+    g_CharacterCache.SaveEntry(cell->cacheEntry);
+    int move = 0;
+    const int advance = g_GlyphRasteriser.CharacterAdvance(*cell, s.x, &move, &s.fraction, rtl);
+    if (rtl) {
+      s.x -= advance;
+      s.verticalOffset -= move;
+    }
+    if (s.x > -g_ScreenColumns && s.x < g_ScreenColumns &&
+        g_GlyphRasteriser.BuildCharacter(*cell, row, s.column, 1) != 0) {
+      // The pool could not take it. The pen state is not resumable after the
+      // reclaim that follows: go idle so the line is taken again from column 0.
+      return GoIdle(s, 0);
+    }
+    if (!rtl) {
+      s.x += advance;
+      s.verticalOffset += move;
+    }
+    ++s.column;
+    if (g_CharacterCache.EntryChanged(cell->cacheEntry)) return 1;
+    if ((s.column & (kCellsPerBlock - 1)) == 0) return 1;
+  }
+  return 1;
+}
+
+void CPageStore::ReleaseLineGlyphs(int row) {
+  TextLine* line = GetLine(row);
+  if (line == nullptr) return;
+  for (uint16_t n : line->blocks) {
+    ObjectBlock* block = GetBlock(n);
+    if (block == nullptr) continue;
+    for (TextObject& cell : block->cells) {
+      if (cell.cacheEntry == 0) continue;
+      g_CharacterCache.DropEntry(cell.cacheEntry);
+      cell.cacheEntry = 0;
+    }
+  }
+}
+
+int CPageStore::PrepareLinesForRange(int all) {
+  const bool crawl = IsCrawlPage();
+  const int limit = (all || crawl) ? 1000000 : g_RenderToRow;
+  for (int row = 0; row < kPageRows; ++row) {
+    const TextLine& line = lines_[row];
+    if (InPreparedBlockRange(line.blockId) && line.y + line.descent < g_RenderFromRow) ReleaseLineGlyphs(row);
+  }
+  int column = 0;
+  for (int row = 0; row < kPageRows; ++row) {
+    TextLine& line = lines_[row];
+    g_range_order.row = -1;
+    BuildBidiOrder(*this, row, &g_range_order);
+    if (InPreparedBlockRange(line.blockId) && line.y + line.descent >= g_RenderFromRow &&
+        line.y - line.ascent < limit) {
+      for (column = 0; column < kLineColumns; ++column) {
+        TextObject* cell = GetTextObject(row, column, &g_range_order, 0);
+        if (cell == nullptr) {
+          column |= kCellsPerBlock - 1;
+          continue;
+        }
+        if (cell->face == 0 || cell->cacheEntry != 0) continue;
+        if (g_GlyphRasteriser.BuildCharacter(*cell, row, column, 0) == 0) continue;
+        if (!CompactFaceMemory(1)) return crawl ? row * kLineColumns + column : row;
+      }
+    }
+    RunPendingLayout(row);
+    change_marks_[row] = 0;
+    LineExtents extents{line.ascent, line.descent, 0, 0};
+    GetLineExtents(row, &extents);
+    line.extentAbove = extents.above;
+    line.extentBelow = extents.below;
+  }
+  return crawl ? kPageRows * kLineColumns + column : kPageRows;
+}
