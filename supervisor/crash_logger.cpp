@@ -45,13 +45,13 @@ void LogEvent(const pf::DebugEvent& e) {
   const char* header = nullptr;
   switch (e.kind) {
     case pf::DebugEventKind::Exception: header = "Debug Event : Exception ("; break;
-    case pf::DebugEventKind::CreateThread:
-    case pf::DebugEventKind::CreateProcess: header = "Debug Event: Create Thread ("; break;
-    case pf::DebugEventKind::ExitThread: header = "Debug Event: Exit Thread ("; break;
-    case pf::DebugEventKind::ExitProcess: header = "Debug Event: Exit Process ("; break;
-    case pf::DebugEventKind::LoadDll: header = "Debug Event: Load Dll ("; break;
-    case pf::DebugEventKind::UnloadDll: header = "Debug Event: Unload Dll ("; break;
-    case pf::DebugEventKind::OutputString: header = "Debug Event: Output Debug String ("; break;
+    case pf::DebugEventKind::ThreadCreated:
+    case pf::DebugEventKind::ProcessCreated: header = "Debug Event: Create Thread ("; break;
+    case pf::DebugEventKind::ThreadExited: header = "Debug Event: Exit Thread ("; break;
+    case pf::DebugEventKind::ProcessExited: header = "Debug Event: Exit Process ("; break;
+    case pf::DebugEventKind::DllLoaded: header = "Debug Event: Load Dll ("; break;
+    case pf::DebugEventKind::DllUnloaded: header = "Debug Event: Unload Dll ("; break;
+    case pf::DebugEventKind::DebugString: header = "Debug Event: Output Debug String ("; break;
     default: return;
   }
   log.Event(header);
@@ -61,26 +61,26 @@ void LogEvent(const pf::DebugEvent& e) {
       if (e.first_chance) log.Line("  First Chance");
       LogRecord(e.process_id, e.exception, 2, 0);
       break;
-    case pf::DebugEventKind::CreateThread:
+    case pf::DebugEventKind::ThreadCreated:
       Lines({"  Thread Handle = " + Hex(e.thread_handle), "  Start Address = " + Hex(e.start_address),
              "  Local Base = " + Hex(e.local_base)});
       break;
-    case pf::DebugEventKind::CreateProcess:
+    case pf::DebugEventKind::ProcessCreated:
       Lines({"  Image File Handle = " + Hex(e.file_handle), "  Process Handle = " + Hex(e.process_handle),
              "  Thread Handle = " + Hex(e.thread_handle), "  Base Of Image = " + Hex(e.base),
              "  Debug Info File Offset = " + std::to_string(e.debug_info_offset),
              "  Debug Info Size = " + std::to_string(e.debug_info_size), "  Start Address = " + Hex(e.start_address),
              "  Local Base = " + Hex(e.local_base), "  Image Name = \"\""});
       break;
-    case pf::DebugEventKind::ExitThread:
-    case pf::DebugEventKind::ExitProcess: log.Line("  Exit Code = " + Hex(e.exit_code)); break;
-    case pf::DebugEventKind::LoadDll:
+    case pf::DebugEventKind::ThreadExited:
+    case pf::DebugEventKind::ProcessExited: log.Line("  Exit Code = " + Hex(e.exit_code)); break;
+    case pf::DebugEventKind::DllLoaded:
       Lines({"  Image File Handle = " + Hex(e.file_handle), "  Base Of Dll = " + Hex(e.base),
              "  Debug Info File Offset = " + std::to_string(e.debug_info_offset),
              "  Debug Info Size = " + std::to_string(e.debug_info_size), "  Image Name = \"\""});
       break;
-    case pf::DebugEventKind::UnloadDll: log.Line("  Base Of Dll = " + Hex(e.base)); break;
-    case pf::DebugEventKind::OutputString: log.Line("  Debug String = \"\""); break;
+    case pf::DebugEventKind::DllUnloaded: log.Line("  Base Of Dll = " + Hex(e.base)); break;
+    case pf::DebugEventKind::DebugString: log.Line("  Debug String = \"\""); break;
     default: break;
   }
   log.Line("}");
@@ -121,11 +121,11 @@ void PumpDebugEvents() {
   if (!System().WaitDebugEvent(event, 100)) return;
   for (int count = 1;; ++count) {
     LogEvent(event);
-    if (event.kind == pf::DebugEventKind::CreateProcess || event.kind == pf::DebugEventKind::LoadDll) {
+    if (event.kind == pf::DebugEventKind::ProcessCreated || event.kind == pf::DebugEventKind::DllLoaded) {
       System().CloseDebugFileHandle(event.file_handle);
     }
     System().ContinueDebugEvent(event);
-    if (event.kind == pf::DebugEventKind::ExitProcess) {
+    if (event.kind == pf::DebugEventKind::ProcessExited) {
       s.debugger_attached = false;
       return;
     }

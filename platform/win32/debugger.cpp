@@ -31,13 +31,13 @@ void Convert(const DEBUG_EVENT& in, DebugEvent& out) {
       CopyRecord(in.u.Exception.ExceptionRecord, out.exception);
       break;
     case CREATE_THREAD_DEBUG_EVENT:
-      out.kind = DebugEventKind::CreateThread;
+      out.kind = DebugEventKind::ThreadCreated;
       out.thread_handle = HandleValue(in.u.CreateThread.hThread);
       out.start_address = Address(reinterpret_cast<const void*>(in.u.CreateThread.lpStartAddress));
       out.local_base = Address(in.u.CreateThread.lpThreadLocalBase);
       break;
     case CREATE_PROCESS_DEBUG_EVENT:
-      out.kind = DebugEventKind::CreateProcess;
+      out.kind = DebugEventKind::ProcessCreated;
       out.file_handle = HandleValue(in.u.CreateProcessInfo.hFile);
       out.process_handle = HandleValue(in.u.CreateProcessInfo.hProcess);
       out.thread_handle = HandleValue(in.u.CreateProcessInfo.hThread);
@@ -48,26 +48,26 @@ void Convert(const DEBUG_EVENT& in, DebugEvent& out) {
       out.local_base = Address(in.u.CreateProcessInfo.lpThreadLocalBase);
       break;
     case EXIT_THREAD_DEBUG_EVENT:
-      out.kind = DebugEventKind::ExitThread;
+      out.kind = DebugEventKind::ThreadExited;
       out.exit_code = in.u.ExitThread.dwExitCode;
       break;
     case EXIT_PROCESS_DEBUG_EVENT:
-      out.kind = DebugEventKind::ExitProcess;
+      out.kind = DebugEventKind::ProcessExited;
       out.exit_code = in.u.ExitProcess.dwExitCode;
       break;
     case LOAD_DLL_DEBUG_EVENT:
-      out.kind = DebugEventKind::LoadDll;
+      out.kind = DebugEventKind::DllLoaded;
       out.file_handle = HandleValue(in.u.LoadDll.hFile);
       out.base = Address(in.u.LoadDll.lpBaseOfDll);
       out.debug_info_offset = in.u.LoadDll.dwDebugInfoFileOffset;
       out.debug_info_size = in.u.LoadDll.nDebugInfoSize;
       break;
     case UNLOAD_DLL_DEBUG_EVENT:
-      out.kind = DebugEventKind::UnloadDll;
+      out.kind = DebugEventKind::DllUnloaded;
       out.base = Address(in.u.UnloadDll.lpBaseOfDll);
       break;
     case OUTPUT_DEBUG_STRING_EVENT:
-      out.kind = DebugEventKind::OutputString;
+      out.kind = DebugEventKind::DebugString;
       break;
     default:
       out.kind = DebugEventKind::Other;

@@ -78,7 +78,7 @@ TEST_F(CrashLogger, ACyclicChainInThePlayersMemoryEnds) {
 }
 
 TEST_F(CrashLogger, OtherEventBlocksAndTheirHandles) {
-  pf::DebugEvent process = Simple(pf::DebugEventKind::CreateProcess);
+  pf::DebugEvent process = Simple(pf::DebugEventKind::ProcessCreated);
   process.file_handle = 0x44;
   process.process_handle = 0x48;
   process.thread_handle = 0x4C;
@@ -87,11 +87,11 @@ TEST_F(CrashLogger, OtherEventBlocksAndTheirHandles) {
   process.debug_info_size = 34;
   process.start_address = 0x401000;
   process.local_base = 0x7FFD0000;
-  pf::DebugEvent dll = Simple(pf::DebugEventKind::LoadDll);
+  pf::DebugEvent dll = Simple(pf::DebugEventKind::DllLoaded);
   dll.base = 0x10000000;
-  pf::DebugEvent exit_thread = Simple(pf::DebugEventKind::ExitThread);
+  pf::DebugEvent exit_thread = Simple(pf::DebugEventKind::ThreadExited);
   exit_thread.exit_code = 0x8001;
-  system_.debug_events = {process, dll, Simple(pf::DebugEventKind::Other), Simple(pf::DebugEventKind::OutputString),
+  system_.debug_events = {process, dll, Simple(pf::DebugEventKind::Other), Simple(pf::DebugEventKind::DebugString),
                           exit_thread};
   PumpDebugEvents();
   EXPECT_EQ(TakeLog(),
@@ -111,7 +111,7 @@ TEST_F(CrashLogger, OtherEventBlocksAndTheirHandles) {
 }
 
 TEST_F(CrashLogger, ABurstIsTakenAHundredAtATime) {
-  system_.debug_events.assign(150, Simple(pf::DebugEventKind::UnloadDll));
+  system_.debug_events.assign(150, Simple(pf::DebugEventKind::DllUnloaded));
   PumpDebugEvents();
   EXPECT_EQ(system_.continued.size(), 100u);
   PumpDebugEvents();
@@ -119,9 +119,9 @@ TEST_F(CrashLogger, ABurstIsTakenAHundredAtATime) {
 }
 
 TEST_F(CrashLogger, ProcessExitDetaches) {
-  pf::DebugEvent exit_process = Simple(pf::DebugEventKind::ExitProcess);
+  pf::DebugEvent exit_process = Simple(pf::DebugEventKind::ProcessExited);
   exit_process.exit_code = 0xC0000005;
-  system_.debug_events = {exit_process, Simple(pf::DebugEventKind::UnloadDll)};
+  system_.debug_events = {exit_process, Simple(pf::DebugEventKind::DllUnloaded)};
   PumpDebugEvents();
   EXPECT_FALSE(State().debugger_attached);
   EXPECT_EQ(system_.continued.size(), 1u);

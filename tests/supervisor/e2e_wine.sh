@@ -152,6 +152,28 @@ case $scenario in
     expect "Working set size ("
     expect ") has exceeded soft limit (60000000).  Restarting the PV5 application at the designated time."
     ;;
+  debugger_crash)
+    settings "[Watchdog]" "Restart Cooldown=00:00:01" "[Restart PV Player]" "Enabled=true" "Restart Time=4000"
+    player "[Start1]" "Attach Debugger=true" "Crash=true" "After=1500"
+    start_supervisor
+    wait_for 60 '[ "$(registrations)" -ge 2 ]'
+    close_supervisor
+    expect "Debug Event : Exception ("
+    expect "  Type = Access Violation"
+    expect "  Exception Address = 0x"
+    expect "Debug Event: Exit Process ("
+    ;;
+  cache_program)
+    mkdir -p "$app/Cache"
+    cp "$player" "$app/Cache/Helper.exe"
+    printf 'execute and delete, "helper.exe", --touch ran.txt\r\nexecute and delete,..\\PV5.exe\r\n' \
+      >"$app/Cache/Instructions.txt"
+    start_supervisor
+    wait_for 60 '[ -f "$app/Cache/ran.txt" ] && [ ! -f "$app/Cache/Helper.exe" ]'
+    wait_for 30 '[ ! -f "$app/Cache/Instructions.txt" ]'
+    close_supervisor
+    [ -f "$app/PV5.exe" ] || fail "a program outside the cache folder was deleted"
+    ;;
   *) fail "unknown scenario" ;;
 esac
 echo "PASS ($scenario)"

@@ -13,7 +13,8 @@
 //   Ignore Close       = true: the windows ignore 0x412
 //   Attach Debugger    = true: send 0x524 with the own process id
 //   Allocate MB        = memory to allocate and touch after registering
-// Started with "--close-supervisor" it only posts WM_CLOSE to the supervisor.
+// Started with "--close-supervisor" it only posts WM_CLOSE to the supervisor;
+// with "--touch <file>" it only writes that file (a cache program).
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
   }
   std::string folder;
   if (pf::GetCurrentFolder(folder)) g_settings = pf::PathJoin(folder, g_settings);
+  if (argc > 2 && std::strcmp(argv[1], "--touch") == 0) return pf::WriteWholeFile(argv[2], "ran", 3) ? 0 : 1;
   g_section = "Start" + std::to_string(CountStart());
   g_ignore_close = SettingBool("Ignore Close");
 

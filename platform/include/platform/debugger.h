@@ -9,7 +9,7 @@
 namespace pf {
 
 enum class DebugEventKind {
-  None, Exception, CreateThread, CreateProcess, ExitThread, ExitProcess, LoadDll, UnloadDll, OutputString, Other
+  None, Exception, ThreadCreated, ProcessCreated, ThreadExited, ProcessExited, DllLoaded, DllUnloaded, DebugString, Other
 };
 
 struct ExceptionInfo {
