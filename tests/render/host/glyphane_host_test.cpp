@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/page_stream_builder.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -156,6 +158,30 @@ TEST(GlyphaneHost, RoadOfOnePage) {
   Rect r = {1, 2, 3, 4};
   EXPECT_EQ(video(&r), 0);
   EXPECT_EQ(prompt_value(0), 32);
+
+  // A page file read and rendered, then the same page from memory.
+  auto read_page = lib.Get<int32_t (*)(const char*, int16_t, int32_t*)>("ReadPageFile");
+  auto render_page = lib.Get<int32_t (*)(const char*, int32_t*)>("RenderPageFile");
+  auto render_buffer = lib.Get<int32_t (*)(void*)>("RenderBufferedData");
+  auto change = lib.Get<int32_t (*)(const char*, const char*)>("ChangeVariableValue");
+  auto roll = lib.Get<int32_t (*)(int32_t)>("DumpRollScans");
+  auto count = lib.Get<int32_t (*)()>("GetErrorMessageCount");
+  ASSERT_TRUE(read_page && render_page && render_buffer && change && roll && count);
+  testing_support::PageStreamBuilder page;
+  page.Body().Text("Hello").End();
+  ASSERT_TRUE(page.WriteFile(host + "/HELLO.PAG"));
+  int32_t info[5] = {-1, -1, -1, -1, -1};
+  EXPECT_EQ(render_page((folder + "\\HELLO.PAG").c_str(), info), 0);
+  EXPECT_EQ(info[0], 0);  // a plain page
+  EXPECT_EQ(info[1], 0);
+  EXPECT_NE(data(), nullptr);
+  EXPECT_EQ(read_page((folder + "\\HELLO.PAG").c_str(), 0, info), 0);
+  EXPECT_NE(data(), nullptr);
+  EXPECT_NE(read_page((folder + "\\MISSING.PAG").c_str(), 0, info), 0);
+  EXPECT_GT(count(), 0);  // the file error is listed
+  EXPECT_EQ(change("NAME", "value"), 0);  // no variable on this page
+  EXPECT_EQ(roll(2), 0);
+  EXPECT_EQ(render_buffer(nullptr), 0);
   EXPECT_EQ(terminate(), 0);
 }
 
