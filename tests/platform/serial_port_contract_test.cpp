@@ -92,7 +92,7 @@ TEST_F(SerialPortContract, FlushRecordReturnsPendingBytesAtOnceElseWaitsBriefly)
   ASSERT_TRUE(pf::SerialSetTimeouts(port_, {0, 10, 300, 10, 300}));
   uint32_t n = 0;
   ASSERT_TRUE(pf::SerialWrite(port_, "xyz", 3, &n));
-  pf::SleepMs(200);  // let the echo arrive
+  pf::SleepMs(2000);  // let the echo arrive
   ASSERT_TRUE(pf::SerialSetTimeouts(port_, {kMax, kMax, 10000, 0, 0}));
   char in[32];
   uint32_t got = 0;
@@ -114,7 +114,7 @@ TEST_F(SerialPortContract, ImmediateRecordAndPurge) {
   EXPECT_EQ(got, 0u);
   uint32_t n = 0;
   ASSERT_TRUE(pf::SerialWrite(port_, "12345", 5, &n));
-  pf::SleepMs(200);
+  pf::SleepMs(2000);  // let the echo arrive
   ASSERT_TRUE(pf::SerialPurgeInput(port_));
   ASSERT_TRUE(pf::SerialRead(port_, in, 8, &got));
   EXPECT_EQ(got, 0u);

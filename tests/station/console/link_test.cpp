@@ -49,7 +49,7 @@ TEST_F(LinkTest, RawBytesAndTexts) {
   EXPECT_EQ(GetSerialChar_Z(), 255);
   EXPECT_EQ(GetSerialChar_Z(), 0);
   Test("SEND 0102030405");
-  pf::SleepMs(100);
+  EXPECT_EQ(GetSerialChar_Z(), 1);  // the rest came in the same write
   EXPECT_NE(ClearReceiveBuffer_Z(), 0);
   EXPECT_EQ(GetSerialChar_Z(), -1);  // flushed
 

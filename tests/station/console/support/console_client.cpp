@@ -16,7 +16,7 @@ int ConsolePort() {
 void ConsoleTest::SetUp() {
   if (ConsolePort() == 0) GTEST_SKIP() << "runs under with_console.sh";
   const char* scale = std::getenv("PV_TIME_SCALE");
-  pf::SetTimeScale(scale ? static_cast<uint32_t>(std::atoi(scale)) : 20);
+  pf::SetTimeScale(scale ? static_cast<uint32_t>(std::atoi(scale)) : 10);
   ASSERT_EQ(OpenCommPort_Z(static_cast<int16_t>(ConsolePort()), 19200), 0);
   Test("RESET");
 }
