@@ -5,6 +5,7 @@
 #include "render/frame/background_image.h"
 #include "render/frame/color_spread.h"
 #include "render/frame/render_frame_buffer.h"
+#include "render/frame/render_loop.h"
 #include "render/frame/video_format.h"
 #include "render/page/attribute_table.h"
 #include "render/page/character_cache.h"
@@ -48,7 +49,7 @@ void PlaceTextArea() {
       m.top = int16_t(m.top + c);
     }
   } else if (m.savedTop != -1) {
-    ScrollRowFlagsUp(m.savedTop, g_ScreenLines, m.top - m.savedTop, 0);
+    ScrollRowsUp(m.savedTop, g_ScreenLines, m.top - m.savedTop, 0);
     m.top = m.savedTop;
     m.savedTop = -1;
   }

@@ -203,13 +203,13 @@ int CPageStore::ResizeLine(int row, int new_ascent, int new_descent, int* y, int
   if (move > 0) {
     ScrollRowFlagsDown(r + 1, g_ScreenLines, move, line->blockId);
   } else if (move < 0) {
-    ScrollRowFlagsUp(r + 1 + move, g_ScreenLines, -move, line->blockId);
+    ScrollRowsUp(r + 1 + move, g_ScreenLines, -move, line->blockId);
     r += move;
   }
   r = std::min(r + dA, int(g_ScreenLines));
   const int box_top = line->y - line->ascent - line->spaceAbove;
   if (dA > 0) ScrollRowFlagsDown(box_top, r, dA, line->blockId);
-  if (dA < 0) ScrollRowFlagsUp(box_top, r, -dA, line->blockId);
+  if (dA < 0) ScrollRowsUp(box_top, r, -dA, line->blockId);
   line->ascent = int16_t(line->ascent + dA);
   line->descent = int16_t(line->descent + dD);
   LayoutLines(row, line->blockId);

@@ -2,6 +2,9 @@
 // typeface: every such cell advances 32 pixels and draws nothing.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "render/frame/color_spread.h"
 #include "render/frame/video_format.h"
 #include "render/page/line_layout.h"
 #include "render/page/page_margins.h"
@@ -285,6 +288,26 @@ TEST_F(LineLayoutTest, TextAreaMovesOnceForPromptSeventeen) {
   PlaceTextArea();
   EXPECT_EQ(g_PageMargins.top, 48);
   EXPECT_EQ(g_PageMargins.savedTop, -1);
+}
+
+TEST_F(LineLayoutTest, PageDefaultsResetColoursSpreadsAndLayout) {
+  static std::vector<int> calls;
+  calls.clear();
+  const LayoutHooks saved = g_LayoutHooks;
+  g_LayoutHooks.reset_page_palette = [] { calls.push_back(1); };
+  g_LayoutHooks.reset_styles = [] { calls.push_back(2); };
+  g_ColorSpreads[5].kind = 3;
+  Put(4, "abc");
+  ResetPageDefaults();
+  g_LayoutHooks = saved;
+  EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+  EXPECT_EQ(int(g_ColorSpreads[5].kind), 0);
+  EXPECT_EQ(static_cast<uint32_t>(g_CurrentColors[3].color), 0xFFFFFFFFu);
+  EXPECT_EQ(static_cast<uint32_t>(g_CurrentColors[4].color), 0xFF000000u);
+  EXPECT_EQ(int(g_CurrentColors[15].opacity), 255);
+  EXPECT_EQ(g_PageStore.GetLineLength(4, 0), 0);
+  EXPECT_EQ(g_PageStore.GetLine(0)->blockId, 0);
+  EXPECT_EQ(g_PageStore.GetLine(0)->y, 48 + 17 + 1);
 }
 
 }  // namespace
