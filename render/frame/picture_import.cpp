@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "render/frame/picture_readers.h"
+#include "render/page/logo_rendering.h"
 #include "render/page/prompt_table.h"
 
 ImportStream* g_ImportFile = nullptr;
@@ -61,6 +62,10 @@ int RunImport(ImportStream& stream, ImportTarget& target, int fit_mode, ImportSt
   g_ImportFile = nullptr;
   return result;
 }
+
+// Logo and texture pictures are read through these readers too; their encoder
+// registers itself at load once it is linked.
+const bool g_logo_encoder_linked = LogoRenderingsRegistered();
 
 }  // namespace
 
