@@ -22,7 +22,7 @@ void Nothing() {}
 void NothingInt(int) {}
 }  // namespace
 
-LayoutHooks g_LayoutHooks = {Nothing, NothingInt, Nothing};
+LayoutHooks g_LayoutHooks = {Nothing, NothingInt};
 
 void ResetPageDefaults() {
   g_RowFlagTable.SetCapacity();
@@ -35,7 +35,10 @@ void ResetPageDefaults() {
   g_LayoutHooks.reset_page_palette();
   g_PageStore.LayoutLines(0, 0);
   UpdateAllRowStates();
-  g_LayoutHooks.reset_styles();
+  // Every style starts as the current attributes.
+  for (int n = 0; n <= 60; ++n)
+    if (TextObject* style = g_PageReaderLinks.style_object(n))
+      g_PageStore.ApplyCurrentAttributes(kAttrAllButCode, kAllColorGroups, style);
   BackgroundRequestHook();
 }
 

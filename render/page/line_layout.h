@@ -46,6 +46,5 @@ void PlaceTextArea();
 struct LayoutHooks {
   void (*reset_page_palette)();
   void (*draw_editor_overlays)(int enlarged_tab);
-  void (*reset_styles)();  // every style takes the current attributes
 };
 extern LayoutHooks g_LayoutHooks;

@@ -295,12 +295,13 @@ TEST_F(LineLayoutTest, PageDefaultsResetColoursSpreadsAndLayout) {
   calls.clear();
   const LayoutHooks saved = g_LayoutHooks;
   g_LayoutHooks.reset_page_palette = [] { calls.push_back(1); };
-  g_LayoutHooks.reset_styles = [] { calls.push_back(2); };
   g_ColorSpreads[5].kind = 3;
   Put(4, "abc");
+  g_PageReaderLinks.style_object(60)->colors[0].color = 5;
   ResetPageDefaults();
   g_LayoutHooks = saved;
-  EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+  EXPECT_EQ(calls, (std::vector<int>{1}));
+  EXPECT_EQ(static_cast<uint32_t>(g_PageReaderLinks.style_object(60)->colors[0].color), 0xFFFFFFFFu);
   EXPECT_EQ(int(g_ColorSpreads[5].kind), 0);
   EXPECT_EQ(static_cast<uint32_t>(g_CurrentColors[3].color), 0xFFFFFFFFu);
   EXPECT_EQ(static_cast<uint32_t>(g_CurrentColors[4].color), 0xFF000000u);
