@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "render/frame/command_processor.h"
 #include "render/frame/video_format.h"
 #include "render/page/bidi_line_order.h"
 #include "render/page/page_margins.h"
@@ -293,13 +294,12 @@ int CPageStore::GetCrawlStripGeometry(CrawlScanState* state, int* y) {
   const int rounding = raw_top & 1;
   const int top = raw_top - rounding;
   const int bottom = (line.y + below) | 1;
-  state->stripHeight = int16_t(bottom - top + 1);
-  state->crawlPosition = int16_t(above + g_ScreenLines + rounding);
-  state->stripTop = int16_t(top);
-  state->stripBottom = int16_t(bottom);
-  state->stripCount = 0;
+  state->strip_height = int16_t(bottom - top + 1);
+  state->crawl_position = int16_t(above + g_ScreenLines + rounding);
+  state->strip_top = int16_t(top);
+  state->strip_bottom = int16_t(bottom);
+  state->strip_count = 0;
   state->scrolled = 0;
-  state->direction = line.flags;
   return line.x;
 }
 

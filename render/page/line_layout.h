@@ -17,18 +17,6 @@ using LineExtents = CharacterExtents;
 extern int32_t g_MeasuredMinX;
 extern int32_t g_MeasuredMaxX;
 
-// The crawl renderer's strip bookkeeping, filled from line 0 when its first
-// strip is drawn.
-struct CrawlScanState {
-  int16_t stripHeight;     // rows covered by the crawl line
-  int16_t crawlPosition;   // baseline y the crawl line takes in strip 1
-  int16_t stripTop;        // first covered row, even
-  int16_t stripBottom;     // last covered row, odd
-  int32_t stripCount;      // strips holding line buffers
-  int32_t scrolled;        // rows scrolled since the start
-  uint8_t direction;       // line 0's flags (bit 0 right-to-left)
-};
-
 // Extra advance of one cell in whole pixels: the line's tracking and the
 // cell's spacing carried as a running 1/256 fraction, plus its kern. The
 // cell's vertical offset is added to *vertical_offset.

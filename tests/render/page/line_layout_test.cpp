@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/frame/color_spread.h"
+#include "render/frame/command_processor.h"
 #include "render/frame/video_format.h"
 #include "render/page/line_layout.h"
 #include "render/page/page_margins.h"
@@ -268,11 +269,11 @@ TEST_F(LineLayoutTest, CrawlStripRowsAreEvenToOdd) {
   int y = 0;
   EXPECT_EQ(g_PageStore.GetCrawlStripGeometry(&state, &y), 640);
   EXPECT_EQ(y, 101);
-  EXPECT_EQ(state.stripTop, 100);
-  EXPECT_EQ(state.stripBottom, 101);
-  EXPECT_EQ(state.stripHeight, 2);
-  EXPECT_EQ(state.crawlPosition, g_ScreenLines + 1);
-  EXPECT_EQ(state.direction, 1);
+  EXPECT_EQ(state.strip_top, 100);
+  EXPECT_EQ(state.strip_bottom, 101);
+  EXPECT_EQ(state.strip_height, 2);
+  EXPECT_EQ(state.crawl_position, g_ScreenLines + 1);
+  EXPECT_EQ(g_PageStore.GetFirstLineFlags(), 1);
 }
 
 TEST_F(LineLayoutTest, TextAreaMovesOnceForPromptSeventeen) {
