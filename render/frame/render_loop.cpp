@@ -5,6 +5,7 @@
 #include "render/frame/color_boxes.h"
 #include "render/frame/render_frame_buffer.h"
 #include "render/frame/video_format.h"
+#include "render/frame/video_window_outline.h"
 #include "render/frame/virtual_frame_buffer.h"
 #include "render/page/character_cache.h"
 #include "render/page/page_store.h"
@@ -14,6 +15,8 @@ int32_t g_RenderFromRow = 0;
 int32_t g_RenderToRow = 0;
 
 namespace {
+
+constexpr int kVideoWindowEntry = 32;
 
 void AppendRun(std::vector<uint8_t>& out, int code, int n) {
   out.push_back(static_cast<uint8_t>(code));
@@ -33,8 +36,36 @@ void AppendSegment(std::vector<uint8_t>& out, int k, int width, bool drawn) {
 
 }  // namespace
 
+namespace {
+
+// The video window draws only its outline, in mode 1 with a border size.
+void DrawVideoWindowOutline() {
+  const VideoWindow& v = g_VideoWindow;
+  if ((v.mode & 3) != 1 || v.border_size == 0) return;
+  int height = v.bottom - v.top + 1;
+  int width = v.right - v.left + 1;
+  if (height <= 0 || width <= 0) return;
+  uint8_t header[24] = {};
+  header[10] = static_cast<uint8_t>(width & 0xFF);
+  header[11] = static_cast<uint8_t>(width >> 8);
+  header[14] = header[16] = static_cast<uint8_t>(height & 0xFF);
+  header[15] = header[17] = static_cast<uint8_t>(height >> 8);
+  const uint8_t* outline = BuildVideoWindowOutline(header, height, width, v.border_kind, v.border_size,
+                                                   v.border_style, v.border_spread);
+  if (!outline) return;
+  auto at = [outline](int offset) { return static_cast<int16_t>(outline[offset] | (outline[offset + 1] << 8)); };
+  g_VirtualFrameBuffer.DrawRunList(outline, v.top - at(18), v.left + at(8), v.first_color, v.second_color, 0,
+                                   at(18) + at(16), 0);
+}
+
+}  // namespace
+
 void DrawColorBox(int n) {
-  if (n < 0 || n >= kMaxColorBoxes || n >= g_ColorBoxes.count) return;  // the video window has no outline yet
+  if (n == kVideoWindowEntry) {
+    DrawVideoWindowOutline();
+    return;
+  }
+  if (n < 0 || n >= kMaxColorBoxes || n >= g_ColorBoxes.count) return;
   const ColorBox& box = g_ColorBoxes.boxes[n];
   int height = box.bottom - box.top + 1;
   int width = box.right - box.left + 1;
