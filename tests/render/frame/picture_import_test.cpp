@@ -78,7 +78,9 @@ TEST_F(PictureImportTest, MissingFileIsTriedInThePictureFolder) {
   EXPECT_EQ(Read(missing), 1);
   // A fall-back path past 259 characters is not tried.
   std::string long_name = "C:\\x\\" + std::string(250, 'a') + ".bmp";
-  Write("pics\\" + std::string(250, 'a') + ".BMP", bmp_);
+  // (Windows itself cannot hold that file; the posix backend can.)
+  const std::string long_file = folder_ + "\\pics\\" + std::string(250, 'a') + ".BMP";
+  pf::WriteWholeFile(long_file, bmp_.data(), bmp_.size());
   EXPECT_EQ(Read(long_name), 1);
 }
 
