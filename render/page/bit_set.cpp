@@ -23,14 +23,9 @@ void BitSet::Clear() {
   root_ = 0;
 }
 
-void BitSet::Set(uint32_t p) {
-  if (p >= kPositions) return;
-  uint32_t w0 = p >> 5;
-  bool was_empty = level0_[w0] == 0;
-  level0_[w0] |= 1u << (p & 31);
-  if (!was_empty) return;
+void BitSet::MarkWord(uint32_t w0) {
   uint32_t w1 = w0 >> 5;
-  was_empty = level1_[w1] == 0;
+  bool was_empty = level1_[w1] == 0;
   level1_[w1] |= 1u << (w0 & 31);
   if (!was_empty) return;
   uint32_t w2 = w1 >> 5;
@@ -38,11 +33,7 @@ void BitSet::Set(uint32_t p) {
   root_ |= 1u << w2;
 }
 
-void BitSet::Reset(uint32_t p) {
-  if (p >= kPositions) return;
-  uint32_t w0 = p >> 5;
-  level0_[w0] &= ~(1u << (p & 31));
-  if (level0_[w0]) return;
+void BitSet::UnmarkWord(uint32_t w0) {
   uint32_t w1 = w0 >> 5;
   level1_[w1] &= ~(1u << (w0 & 31));
   if (level1_[w1]) return;

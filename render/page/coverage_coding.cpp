@@ -76,11 +76,24 @@ int CGlyphRasteriser::SpreadSetup(int spread) {
 
 void CGlyphRasteriser::AddKernel(int16_t* row, uint32_t row_position, int x, int sign) {
   const PhaseEntry& e = phase_[x & 7];
-  int p = (x >> 3) + e.offset;
-  auto add = [&](int at, int v) {
-    if (v == 0 || at < 0 || at >= kPositionsPerRow) return;
-    if (row[at] == 0) coverage_marks_.Set(row_position + uint32_t(at));
-    row[at] = int16_t(row[at] + sign * v);
+  const int p = (x >> 3) + e.offset;
+  if (p >= 0 && p + e.span + 1 < kPositionsPerRow) {
+    // The common case: the whole kernel lies inside the row.
+    int16_t* at = row + p;
+    auto add = [&](int16_t* cell, int v) {
+      if (*cell == 0) coverage_marks_.Set(row_position + uint32_t(cell - row));
+      *cell = int16_t(*cell + v);
+    };
+    if (e.lead) add(at, sign * e.lead);
+    const int w = sign * e.weight;
+    for (int i = 1; i <= e.span; ++i) add(at + i, w);
+    if (e.tail) add(at + e.span + 1, sign * e.tail);
+    return;
+  }
+  auto add = [&](int cell, int v) {
+    if (v == 0 || cell < 0 || cell >= kPositionsPerRow) return;
+    if (row[cell] == 0) coverage_marks_.Set(row_position + uint32_t(cell));
+    row[cell] = int16_t(row[cell] + sign * v);
   };
   add(p, e.lead);
   for (int i = 1; i <= e.span; ++i) add(p + i, e.weight);
@@ -88,6 +101,19 @@ void CGlyphRasteriser::AddKernel(int16_t* row, uint32_t row_position, int x, int
 }
 
 const int16_t* CGlyphRasteriser::AccumulateSubRow(const int16_t* crossings, int write_row) {
+  int16_t* row = ring_[write_row];
+  const uint32_t row_position = uint32_t(write_row) * kPositionsPerRow;
+  // One span, the most common sub-row: no sorting.
+  if (crossings[0] != kCrossingEndRow && crossings[1] != kCrossingEndRow && crossings[2] == kCrossingEndRow &&
+      crossings[0] != kCrossingEndList && crossings[1] != kCrossingEndList && (crossings[0] > 0) != (crossings[1] > 0)) {
+    const int a = crossings[0] > 0 ? crossings[0] : -crossings[0];
+    const int b = crossings[1] > 0 ? crossings[1] : -crossings[1];
+    if (a != b) {
+      AddKernel(row, row_position, a < b ? a : b, 1);
+      AddKernel(row, row_position, a < b ? b : a, -1);
+    }
+    return crossings + 3;
+  }
   Crossing c[kMaxActiveEdges];
   int n = 0;
   for (; *crossings != kCrossingEndRow && *crossings != kCrossingEndList; ++crossings)
@@ -97,8 +123,6 @@ const int16_t* CGlyphRasteriser::AccumulateSubRow(const int16_t* crossings, int 
   int sum = 0;
   for (int i = 0; i < n; ++i) sum += c[i].count;
   const int sign = (n && c[0].count < 0 && sum == 0) ? -1 : 1;  // both orientations fill
-  int16_t* row = ring_[write_row];
-  const uint32_t row_position = uint32_t(write_row) * kPositionsPerRow;
   int winding = 0;
   for (int i = 0; i < n; ++i) {
     const int before = winding;
@@ -165,7 +189,7 @@ int CGlyphRasteriser::FinishRow(int write_row) {
     if (accumulators_[x] == 0) coverage_marks_.Set(uint32_t(x));
     accumulators_[x] = int16_t(accumulators_[x] + row[x]);
   }
-  return write_row + 1 > kRingRows ? 1 : write_row + 1;
+  return write_row + 1 > ring_rows_ ? 1 : write_row + 1;
 }
 
 int CGlyphRasteriser::RetireRow(int encode_row) {
@@ -186,7 +210,7 @@ int CGlyphRasteriser::RetireRow(int encode_row) {
       coverage_marks_.Set(uint32_t(x));
     }
   }
-  return encode_row + 1 > kRingRows ? 1 : encode_row + 1;
+  return encode_row + 1 > ring_rows_ ? 1 : encode_row + 1;
 }
 
 int32_t CGlyphRasteriser::EncodeFaceCoverage(uint8_t* out, int32_t free_bytes, int spread) {
@@ -219,6 +243,8 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
 
   int encode_row = 1;
   int write_row = s ? s : 2;
+  // The window needs write_row rows; cycling through no more keeps the ring small.
+  ring_rows_ = write_row + 1;
   bool pending = true, fed = false;
   const int16_t* add_cursor = crossings_;
   const int16_t* remove_cursor = crossings_;

@@ -164,7 +164,7 @@ class CGlyphRasteriser {
   int16_t accumulators_[kRowPositions] = {};
   int16_t ring_[kRingRows + 1][kRowPositions] = {};
   BitSet coverage_marks_;
-  int last_coded_column_ = 0;
+  int ring_rows_ = kRingRows;  // rows the ring cycles through for this rendering
 
   EdgeProfile working_profile_ = kDefaultEdgeProfile;
   EdgeProfile current_profile_ = kDefaultEdgeProfile;

@@ -29,6 +29,7 @@ class TextObjectList : public CacheTextObjects {
 class FacePoolGuard {
  public:
   explicit FacePoolGuard(int megabytes = 1) {
+    previous_objects_ = GetCacheTextObjects();
     g_FaceMemory.Allocate(megabytes);
     g_CharacterCache.Clear();
     g_CharacterCache.CompactPool(kCompactReset);
@@ -36,8 +37,8 @@ class FacePoolGuard {
     g_GlyphError = 0;
   }
   ~FacePoolGuard() {
-    SetCacheTextObjects(nullptr);
     g_CharacterCache.Clear();
+    SetCacheTextObjects(previous_objects_);
     for (FaceSlot& s : g_FaceSlots) std::memset(&s, 0, sizeof s);
     SetFacePictureEncoder(nullptr);
   }
@@ -46,6 +47,9 @@ class FacePoolGuard {
 
   GlyphaneStateGuard state;
   TextObjectList page;
+
+ private:
+  CacheTextObjects* previous_objects_ = nullptr;
 };
 
 // A folder for fixture files, as a host path and as the Windows path text the

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "render/page/page_store.h"
 #include "support/face_pool.h"
 
 namespace {
@@ -240,6 +241,32 @@ TEST_F(CharacterCache, ClearResetsThePreparation) {
   g_CharacterCache.Clear();
   EXPECT_EQ(pool.page.resets, resets + 1);
   EXPECT_EQ(g_CharacterCache.ItemCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CacheAndPageStore, RemovedCellsDropTheirEntriesAndPurgesSeeThePage) {
+  testing_support::FacePoolGuard pool;
+  SetCacheTextObjects(DefaultCacheTextObjects());
+  g_PageStore.ClearPage();
+  TextObject* kept = g_PageStore.GetOrAllocateTextObject(3, 1);
+  TextObject* removed = g_PageStore.GetOrAllocateTextObject(3, 2);
+  ASSERT_TRUE(kept && removed);
+  kept->face = removed->face = 1;
+  g_CharacterCache.Add(*kept, 0, WriteRendering(4, 1));
+  g_CharacterCache.Add(*removed, 0, WriteRendering(4, 2));
+  const int removed_entry = removed->cacheEntry;
+  g_PageStore.ClearCell(removed);
+  EXPECT_EQ(g_CharacterCache.Find(removed_entry, 0), nullptr);
+  // An entry no cell holds any more is dropped by a purge; the kept one stays.
+  TextObject stray = testing_support::MakeTextObject(1, 'A', 20);
+  g_CharacterCache.Add(stray, 0, WriteRendering(4, 3));
+  g_CharacterCache.Purge();
+  EXPECT_EQ(g_CharacterCache.Find(stray.cacheEntry, 0), nullptr);
+  EXPECT_NE(g_CharacterCache.Find(kept->cacheEntry, 0), nullptr);
+  g_PageStore.ClearPage();
 }
 
 }  // namespace
