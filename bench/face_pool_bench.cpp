@@ -32,6 +32,7 @@ void FillPool(std::vector<TextObject>& objects, int block_words) {
 }
 
 void BM_CompactFullPool(benchmark::State& state) {
+  CacheTextObjects* page = GetCacheTextObjects();
   std::vector<TextObject> objects;
   const int block_words = (64 * 1048576 - 256) / 2 / 3000;
   int64_t moved = 0;
@@ -47,7 +48,7 @@ void BM_CompactFullPool(benchmark::State& state) {
   }
   state.SetBytesProcessed(moved);
   g_CharacterCache.Clear();
-  SetCacheTextObjects(DefaultCacheTextObjects());
+  SetCacheTextObjects(page);
 }
 BENCHMARK(BM_CompactFullPool)->Unit(benchmark::kMillisecond);
 

@@ -10,7 +10,7 @@ int32_t g_GlyphError = 0;
 
 namespace {
 
-CacheTextObjects* g_text_objects = DefaultCacheTextObjects();
+CacheTextObjects* g_text_objects = nullptr;
 
 constexpr uint32_t kDropAllVariants = kAttrSpread | kAttrRotation | kAttrFace | kAttrCode | kAttrSize |
                                       kAttrAspect | kAttrSlant;  // 0x4FC0

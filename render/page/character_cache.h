@@ -36,7 +36,8 @@ enum : int {
 extern int32_t g_GlyphError;
 
 // Reaches the page store: the drop of the preparation state when the cache is
-// cleared, and the walk over the text objects that hold cache entries.
+// cleared, and the walk over the text objects that hold cache entries. The page
+// side registers it; without it the cache sees no text objects.
 class CacheTextObjects {
  public:
   virtual ~CacheTextObjects() = default;
@@ -46,10 +47,6 @@ class CacheTextObjects {
 };
 void SetCacheTextObjects(CacheTextObjects* objects);
 CacheTextObjects* GetCacheTextObjects();
-// The page store's text objects (the one in use at load).
-CacheTextObjects* DefaultCacheTextObjects();
-// Glyph preparation registers the reset the cache calls when it is cleared.
-void SetPreparationReset(void (*reset)());
 
 class CCharacterCache {
  public:

@@ -45,6 +45,9 @@ class FacePoolGuard {
   FacePoolGuard(const FacePoolGuard&) = delete;
   FacePoolGuard& operator=(const FacePoolGuard&) = delete;
 
+  // The page side's walker, in place before the guard took over.
+  CacheTextObjects* PageWalker() const { return previous_objects_; }
+
   GlyphaneStateGuard state;
   TextObjectList page;
 

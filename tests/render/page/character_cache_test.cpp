@@ -249,7 +249,8 @@ namespace {
 
 TEST(CacheAndPageStore, RemovedCellsDropTheirEntriesAndPurgesSeeThePage) {
   testing_support::FacePoolGuard pool;
-  SetCacheTextObjects(DefaultCacheTextObjects());
+  ASSERT_NE(pool.PageWalker(), nullptr);
+  SetCacheTextObjects(pool.PageWalker());
   g_PageStore.ClearPage();
   TextObject* kept = g_PageStore.GetOrAllocateTextObject(3, 1);
   TextObject* removed = g_PageStore.GetOrAllocateTextObject(3, 2);
