@@ -13,6 +13,7 @@
 #include "render/page/run_list.h"
 
 struct TextObject;
+struct TextLine;
 
 // Logo renderings are built by the picture side; it registers them here.
 class LogoRenderings {
@@ -67,6 +68,8 @@ class CGlyphRasteriser {
 
   int CharacterAdvance(const TextObject& object, int x, int* vertical, int* extra, int right_to_left);
   void CharacterExtent(const TextObject& object, CharacterExtents* record, int vertical, int* position);
+  // CharacterAdvance with the direction of the object's line.
+  int AdvanceAt(const TextObject& object, const TextLine& line, int x, int* vertical, int* extra);
 
   bool SetupTransform(const TextObject& object);
   void TransformPoint(int x, int y, int* out_x, int* out_y) const;

@@ -320,6 +320,10 @@ int CGlyphRasteriser::CharacterAdvance(const TextObject& object, int x, int* ver
   return (ax + 4) >> 3;
 }
 
+int CGlyphRasteriser::AdvanceAt(const TextObject& object, const TextLine& line, int x, int* vertical, int* extra) {
+  return CharacterAdvance(object, x, vertical, extra, line.flags & 1);
+}
+
 void CGlyphRasteriser::CharacterExtent(const TextObject& object, CharacterExtents* record, int vertical,
                                        int* position) {
   *position += object.verticalOffset;
