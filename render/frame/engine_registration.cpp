@@ -94,5 +94,7 @@ const bool g_registered = [] {
 
 }  // namespace
 
-// Referenced by the command processor so that the registration is linked.
-bool EngineLinksRegistered() { return g_registered; }
+bool TextLineDrawingRegistered();
+
+// Referenced by the command processor so that the registrations are linked.
+bool EngineLinksRegistered() { return g_registered && TextLineDrawingRegistered(); }

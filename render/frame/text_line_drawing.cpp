@@ -1,0 +1,107 @@
+#include "render/frame/text_line_drawing.h"
+
+#include "render/frame/row_scheduling.h"
+#include "render/frame/virtual_frame_buffer.h"
+#include "render/page/edge_profile.h"
+#include "render/page/glyph_rasteriser.h"
+#include "render/page/line_layout.h"
+#include "render/page/page_margins.h"
+#include "render/page/page_store.h"
+#include "render/page/rendered_character.h"
+
+int g_DrawnLeftColumn = 0;
+
+namespace {
+
+constexpr int kUnknownAdvance = 32;
+constexpr int kEdgePass = 4;
+constexpr int kFacePass = 7;
+
+void TrackExtremes(int x) {
+  if (x > g_DrawnRightColumn) {
+    g_DrawnRightColumn = x;
+  } else if (x < g_DrawnLeftColumn) {
+    g_DrawnLeftColumn = x;
+  }
+}
+
+void DrawPass(int count, int row, int pass, BidiOrder* order) {
+  TextLine* line = g_PageStore.GetLine(row);
+  if (!line) return;
+  const bool right_to_left = (line->flags & 1) != 0;
+  int x = line->x + (right_to_left ? g_PageMargins.right - g_PageMargins.left : 0);
+  const int y = line->y;
+  int offset = 0;
+  int carry = -line->tracking;
+  for (int column = 0; column < count; ++column) {
+    TextObject* cell = g_PageStore.GetTextObject(row, column, order, 1);
+    if (!cell) continue;
+    x += ComputeExtraAdvance(*cell, *line, &offset, &carry);
+    if (!right_to_left) {
+      if (x > -1024 && x < 1024) {
+        x += DrawCharacterPass(*cell, y, x, row, column, pass, &offset);
+      } else {
+        int vertical = 0;
+        x += g_GlyphRasteriser.CharacterAdvance(*cell, x, &vertical, nullptr, 0);
+      }
+    } else {
+      int vertical = 0;
+      x -= g_GlyphRasteriser.CharacterAdvance(*cell, x, &vertical, nullptr, 1);
+      offset -= vertical;
+      int copy = offset;  // its change is not kept on a right-to-left line
+      if (x > -1024 && x < 1024) DrawCharacterPass(*cell, y, x, row, column, pass, &copy);
+    }
+    TrackExtremes(x);
+  }
+}
+
+}  // namespace
+
+int DrawCharacterPass(TextObject& object, int y, int x, int line, int, int pass, int* offset) {
+  if (object.code == 9) {
+    int stop = g_PageStore.NextTabStop(x, line);
+    return stop ? stop - x : kUnknownAdvance;
+  }
+  EdgeProfile profile{}, second{};
+  g_GlyphRasteriser.SetEdgeProfile(object, &profile);
+  g_GlyphRasteriser.ClearEdgeProfile(object, &second);
+  const RenderedCharacter* face = g_GlyphRasteriser.RenderCharacter(object, 0);
+  if (!face) return kUnknownAdvance;
+  // Header values are copied: building the edge may move every rendering in the pool.
+  const int advance = face->advance_x, vertical = face->advance_y;
+  const int left = face->first_column, right = face->width;
+  const int above = face->rows_above, below = face->last_row;
+  if (x + left <= 1024 && x + right >= 0) {
+    if (pass == kEdgePass && (object.edgeKind & 0xFC) != 0) {
+      if (const RenderedCharacter* edge = g_GlyphRasteriser.RenderCharacterEdge(object, 0)) {
+        g_VirtualFrameBuffer.DrawRunList(reinterpret_cast<const uint8_t*>(edge),
+                                         y + profile.offset_y + *offset - edge->rows_above,
+                                         x + profile.offset_x + edge->first_column, object.colors[4], object.colors[5],
+                                         0, edge->rows_above + edge->last_row, IsLogoFace(object.face) ? 1 : 0);
+      }
+    } else if (pass == kFacePass) {
+      // The face may have moved while the edge was built: look it up again.
+      if (const RenderedCharacter* again = g_GlyphRasteriser.RenderCharacter(object, 0))
+        g_VirtualFrameBuffer.DrawRunList(reinterpret_cast<const uint8_t*>(again), y + *offset - above, x + left,
+                                         object.colors[0], object.colors[1], 0, above + below, 0);
+    }
+  }
+  *offset -= vertical;
+  return advance;
+}
+
+void DrawTextLine(int count, int line, int pass, BidiOrder* order) {
+  if (count <= 0) return;
+  for (int p = pass < 0 ? 0 : pass; p <= kFacePass; ++p) DrawPass(count, line, p, order);
+}
+
+namespace {
+
+const bool g_registered = [] {
+  g_RowDrawing.draw_text_line = &DrawTextLine;
+  return true;
+}();
+
+}  // namespace
+
+bool TextLineDrawingRegistered() { return g_registered; }

@@ -1,0 +1,14 @@
+// Drawing one text line character by character in eight passes: edges in
+// pass 4 under faces in pass 7.
+#pragma once
+
+struct BidiOrder;
+struct TextObject;
+
+extern int g_DrawnLeftColumn;
+
+// Draws one cell in one pass at baseline y and column x; the running
+// vertical offset moves by its vertical advance. Returns the horizontal advance.
+int DrawCharacterPass(TextObject& object, int y, int x, int line, int column, int pass, int* offset);
+// Draws `count` cells of a line in passes `pass`..7.
+void DrawTextLine(int count, int line, int pass, BidiOrder* order);
