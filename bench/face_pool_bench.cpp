@@ -14,19 +14,22 @@
 
 namespace {
 
-// A pool full of renderings of which every other one is dropped.
+// A pool full of renderings (five variants on each of 600 text objects, 3000
+// items) of which every other object's are dropped.
 void FillPool(std::vector<TextObject>& objects, int block_words) {
   g_FaceMemory.Allocate(64);
   g_CharacterCache.Clear();
   SetCacheTextObjects(nullptr);
-  objects.assign(3000, TextObject{});
+  objects.assign(600, TextObject{});
   for (TextObject& o : objects) {
-    int32_t free_bytes;
-    uint8_t* at = g_FaceMemory.GetFree(&free_bytes);
-    if (free_bytes < block_words * 2) break;
-    auto* r = reinterpret_cast<RenderedCharacter*>(at);
-    r->length_words = uint32_t(block_words);
-    g_CharacterCache.Add(o, 0, r);
+    for (int variant = 0; variant < kCacheVariants; ++variant) {
+      int32_t free_bytes;
+      uint8_t* at = g_FaceMemory.GetFree(&free_bytes);
+      if (free_bytes < block_words * 2) return;
+      auto* r = reinterpret_cast<RenderedCharacter*>(at);
+      r->length_words = uint32_t(block_words);
+      g_CharacterCache.Add(o, variant, r);
+    }
   }
   for (size_t i = 0; i < objects.size(); i += 2) g_CharacterCache.DropEntry(objects[i].cacheEntry);
 }
@@ -34,7 +37,7 @@ void FillPool(std::vector<TextObject>& objects, int block_words) {
 void BM_CompactFullPool(benchmark::State& state) {
   CacheTextObjects* page = GetCacheTextObjects();
   std::vector<TextObject> objects;
-  const int block_words = (64 * 1048576 - 256) / 2 / 3000;
+  const int block_words = (64 * 1048576 - 256) / 2 / 3001;
   int64_t moved = 0;
   for (auto _ : state) {
     state.PauseTiming();
