@@ -2,34 +2,25 @@
 // names and reads current conditions from the console stand-in through it.
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+#include "platform/loadable_module.h"
 
 namespace {
 
 class Library {
  public:
-  Library() {
-    std::string path = ZEPHYRION_LIBRARY;
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;  // wine's view of the host
-    for (char& c : path)
-      if (c == '/') c = '\\';
-    module_ = LoadLibraryA(path.c_str());
-  }
-  ~Library() {
-    if (module_) FreeLibrary(module_);
-  }
+  Library() : module_(ZEPHYRION_LIBRARY) {}
   template <typename F>
   F Find(const char* name) const {
-    return module_ ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
+    return module_.FindFunction<F>(name);
   }
-  bool Loaded() const { return module_ != nullptr; }
+  bool Loaded() const { return module_.Loaded(); }
 
  private:
-  HMODULE module_ = nullptr;
+  pf::LoadableModule module_;
 };
 
 TEST(ZephyrionHost, CurrentConditionsThroughTheExportedInterface) {
