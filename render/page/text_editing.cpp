@@ -15,6 +15,7 @@ const char kTextBufferFull[] = "TEXT BUFFER FULL";
 namespace {
 
 constexpr int kLastLineColumn = kLineColumns - 1;
+constexpr int kMaxTypingPenX = 2000;
 constexpr int kLastCrawlColumn = kCrawlColumns - 1;
 constexpr uint32_t kAllChanged = 0xFFFFFFFF;
 
@@ -133,7 +134,10 @@ void TypeCharacter(uint16_t code) {
     OverwriteCharacter(code);
   }
   if (code != ' ' && !IsCrawlPage()) {
-    if (column >= kLastLineColumn)
+    // On to the next line past the last column or once the pen leaves the
+    // drawable width.
+    const int x = column < kLastLineColumn ? g_PageStore.MeasureLine(row, column + 1, nullptr, nullptr, nullptr) : -1;
+    if (x > kMaxTypingPenX || x < 0)
       CursorNextLine(-1);
     else
       MoveCursor(row, column + 1);

@@ -1,0 +1,22 @@
+// Editor commands that measure the line: the column under a pen x, cursor
+// up and down, the tab key, and the spaces above and below a line.
+#pragma once
+
+// The visual column of `row` whose advance span contains pen x `x`; -1 when none.
+int ColumnAtX(int row, int x);
+// To the previous or next line, at the column under the cursor's pen x
+// (the line's start or end when x lies before or past its cells).
+void CursorUpKey();
+void CursorDownKey();
+// Moves to or writes a tab for the next tab stop past the cursor's pen x;
+// without a further stop, to the start of the next line.
+void TabKey();
+// Ascent (descent) := the measured one but at least 8 (3), or 17 (6) when
+// the line draws nothing above (below) its baseline; the space goes to 0.
+void ResetSpaceAbove(int row);
+void ResetSpaceBelow(int row);
+// Adds `amount` to the space above (below): a shrink first takes the ascent
+// (descent) down to the measured one, a growth that makes the space positive
+// moves that into the ascent (descent). 0 resets the space.
+void ChangeSpaceAbove(int row, int amount);
+void ChangeSpaceBelow(int row, int amount);

@@ -1,0 +1,179 @@
+// Measured editor commands on cells whose typeface is not loaded: every such
+// cell advances 32 pixels and draws nothing.
+#include "render/page/measured_editing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "render/page/bidi_line_order.h"
+#include "render/page/page_margins.h"
+#include "render/page/prompt_table.h"
+#include "render/page/text_editing.h"
+#include "support/page_store_fixture.h"
+
+namespace {
+
+class MeasuredEditingTest : public testing_support::PageStoreTest {
+ protected:
+  void SetUp() override {
+    PageStoreTest::SetUp();
+    saved_margins_ = g_PageMargins;
+    g_PageMargins = PageMargins{};
+    std::fill(g_PageStore.TabStops(), g_PageStore.TabStops() + kTabStops, 0);
+    for (int row = 0; row < 8; ++row) g_PageStore.GetLine(row)->blockId = 0;
+    g_TextCursor.blockId = 0;
+    g_PromptTable[16].value = 0;
+  }
+  void TearDown() override {
+    ExpectSoundBlocks();
+    g_PageMargins = saved_margins_;
+    PageStoreTest::TearDown();
+  }
+  static TextLine* Put(int row, const std::string& text, int x) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      TextObject* cell = g_PageStore.GetOrAllocateTextObject(row, int(i));
+      cell->face = 1;  // no typeface loaded: still 32 pixels
+      cell->code = uint8_t(text[i]);
+    }
+    TextLine* line = g_PageStore.GetLine(row);
+    line->x = x;
+    return line;
+  }
+  static std::string Text(int row) {
+    std::string out;
+    for (int c = 0, n = g_BidiLineLength(row); c < n; ++c) {
+      const uint16_t code = g_PageStore.GetTextObject(row, c)->code;
+      out += code == '\t' ? '>' : code ? char(code) : '_';
+    }
+    return out;
+  }
+  static void Cursor(int row, int column) {
+    g_TextCursor.row = g_TextCursor.selectionRow = row;
+    g_TextCursor.column = g_TextCursor.selectionColumn = column;
+  }
+  static void ExpectCursor(int row, int column) {
+    EXPECT_EQ(g_TextCursor.row, row);
+    EXPECT_EQ(g_TextCursor.column, column);
+    EXPECT_EQ(g_TextCursor.selectionRow, row) << "the selection end follows";
+    EXPECT_EQ(g_TextCursor.selectionColumn, column);
+  }
+  PageMargins saved_margins_;
+};
+
+TEST_F(MeasuredEditingTest, ColumnAtXFindsTheCellWhoseAdvanceHoldsX) {
+  Put(0, "abcd", 100);
+  const struct {
+    int x, column;
+  } cases[] = {{100, 0}, {131, 0}, {132, 1}, {227, 3}, {228, -1}, {99, -1}, {-5000, -1}};
+  for (const auto& c : cases) EXPECT_EQ(ColumnAtX(0, c.x), c.column) << c.x;
+  EXPECT_EQ(ColumnAtX(5, 100), -1) << "an empty line";
+  EXPECT_EQ(ColumnAtX(-1, 100), -1);
+  EXPECT_EQ(ColumnAtX(kPageRows, 100), -1);
+}
+
+TEST_F(MeasuredEditingTest, CursorUpAndDownKeepThePenX) {
+  Put(0, "abcdefgh", 100);
+  Put(1, "ab", 100);
+  Put(2, "abcd", 164);
+  Cursor(0, 5);  // pen x 260
+  CursorDownKey();
+  ExpectCursor(1, 2);  // past the end of a short line: its end
+  Cursor(0, 5);
+  g_TextCursor.row = g_TextCursor.selectionRow = 2;
+  CursorUpKey();
+  ExpectCursor(1, 2);
+  Cursor(1, 1);  // pen x 132, before line 2's start
+  CursorDownKey();
+  ExpectCursor(2, 0);
+  Put(3, "abcdefgh", 100);
+  Cursor(2, 3);  // pen x 260: inside line 3's column 5
+  CursorDownKey();
+  ExpectCursor(3, 5);
+  Cursor(0, 5);
+  CursorUpKey();  // nothing above line 0
+  ExpectCursor(0, 5);
+  Cursor(kPageRows - 2, 0);
+  CursorDownKey();
+  ExpectCursor(kPageRows - 2, 0);
+}
+
+TEST_F(MeasuredEditingTest, TabKeyMovesToOrWritesTheNextStop) {
+  g_PageStore.TabStops()[0] = 200;
+  g_PageStore.TabStops()[1] = 400;
+  Put(0, "abcdefgh", 100);  // ends at pen x 356
+  Cursor(0, 0);
+  TabKey();  // overwrite mode: to the first column at or past 200
+  ExpectCursor(0, 4);
+  EXPECT_EQ(Text(0), "abcdefgh");
+  TabKey();  // no column reaches 400: a tab at the line end
+  ExpectCursor(0, 9);
+  EXPECT_EQ(Text(0), "abcdefgh>");
+  EXPECT_NE(g_PageStore.ChangeMark(0), 0);
+  TabKey();  // no further stop
+  ExpectCursor(1, 0);
+
+  Put(1, "abc", 100);
+  g_PromptTable[16].value = 1;  // insert mode
+  Cursor(1, 1);
+  TabKey();
+  EXPECT_EQ(Text(1), "a>bc");
+  ExpectCursor(1, 2);
+}
+
+TEST_F(MeasuredEditingTest, ResettingSpacesUsesTheMinimaOfALineThatDrawsNothing) {
+  TextLine* line = Put(3, "ab", 100);
+  line->ascent = 40;
+  line->spaceAbove = 9;
+  line->descent = 1;
+  line->spaceBelow = -4;
+  ResetSpaceAbove(3);
+  ResetSpaceBelow(3);
+  EXPECT_EQ(line->ascent, 17);
+  EXPECT_EQ(line->spaceAbove, 0);
+  EXPECT_EQ(line->descent, 6);
+  EXPECT_EQ(line->spaceBelow, 0);
+  EXPECT_NE(g_PageStore.ChangeMark(3), 0);
+  ResetSpaceAbove(kPageRows);  // outside the page: nothing
+}
+
+TEST_F(MeasuredEditingTest, ChangingSpacesTakesFromTheExtentFirstAndGivesPositiveSpaceToIt) {
+  // Cells that draw nothing measure ascent and descent 0.
+  const struct {
+    int extent, space, amount, new_extent, new_space;
+  } cases[] = {
+      {30, 0, -10, 20, 0},    // a shrink comes out of the extent
+      {30, 0, -35, 0, -5},    // down to the measured extent, the rest from the space
+      {30, -5, 8, 33, 0},     // a growth past zero moves into the extent
+      {30, -5, 3, 30, -2},    // still negative: stays in the space
+      {30, -5, 0, -1, 0},     // 0 resets (checked below by side)
+      {32767, 0, 5, 32767, 0},  // held within 16 bits
+  };
+  Put(2, "ab", 100);
+  TextLine* line = g_PageStore.GetLine(2);
+  for (const auto& c : cases) {
+    line->ascent = int16_t(c.extent);
+    line->spaceAbove = int16_t(c.space);
+    line->descent = int16_t(c.extent);
+    line->spaceBelow = int16_t(c.space);
+    ChangeSpaceAbove(2, c.amount);
+    ChangeSpaceBelow(2, c.amount);
+    EXPECT_EQ(line->ascent, c.amount == 0 ? 17 : c.new_extent) << c.amount;
+    EXPECT_EQ(line->descent, c.amount == 0 ? 6 : c.new_extent) << c.amount;
+    EXPECT_EQ(line->spaceAbove, c.new_space) << c.amount;
+    EXPECT_EQ(line->spaceBelow, c.new_space) << c.amount;
+  }
+}
+
+TEST_F(MeasuredEditingTest, TypingPastPenX2000GoesToTheNextLine) {
+  Put(0, "", 1950);
+  Cursor(0, 0);
+  TypeCharacter('a');  // pen x 1982
+  ExpectCursor(0, 1);
+  TypeCharacter('b');  // pen x 2014
+  ExpectCursor(1, 0);
+  EXPECT_EQ(Text(0), "ab");
+}
+
+}  // namespace
