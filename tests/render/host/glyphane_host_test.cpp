@@ -1,5 +1,5 @@
-// Loads the Glyphane library as the player does (dlopen, or LoadLibrary under
-// Windows), finds every export by its exported name and walks the road of one
+// Loads the Glyphane library as the player does (through the platform's module
+// loader), finds every export by its exported name and walks the road of one
 // page as far as the library renders today.
 #include <gtest/gtest.h>
 
@@ -9,13 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/loadable_module.h"
 #include "support/page_stream_builder.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 namespace {
 
@@ -54,39 +49,16 @@ const char* const kPlainExports[] = {
 
 class Library {
  public:
-  Library() {
-#ifdef _WIN32
-    std::string path = GLYPHANE_LIBRARY;
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;  // wine's view of the host
-    for (char& c : path)
-      if (c == '/') c = '\\';
-    handle_ = LoadLibraryA(path.c_str());
-#else
-    handle_ = dlopen(GLYPHANE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-#endif
-  }
-  ~Library() {
-#ifdef _WIN32
-    if (handle_) FreeLibrary(static_cast<HMODULE>(handle_));
-#else
-    if (handle_) dlclose(handle_);
-#endif
-  }
-  bool loaded() const { return handle_ != nullptr; }
-  void* Find(const char* name) const {
-#ifdef _WIN32
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
-#else
-    return dlsym(handle_, name);
-#endif
-  }
+  Library() : module_(GLYPHANE_LIBRARY) {}
+  bool loaded() const { return module_.Loaded(); }
+  void* Find(const char* name) const { return module_.Find(name); }
   template <typename F>
   F Get(const char* name) const {
-    return reinterpret_cast<F>(Find(name));
+    return module_.FindFunction<F>(name);
   }
 
  private:
-  void* handle_ = nullptr;
+  pf::LoadableModule module_;
 };
 
 // Drive Z: is the host's root under wine and in our posix platform alike.
