@@ -45,11 +45,12 @@ Testing& FaceLine(Testing& s, const std::string& face) {
   return s.RecordLine().Code(57).Word(1).Text(face).Byte(0).EndLine();
 }
 
-// A box given as top, left, height and width, one colour at every corner.
+// A box given as top, left, height and width, one opaque colour at every corner
+// (stored red, green, blue, alpha).
 std::vector<uint8_t> Box(int top, int left, int height, int width, int r, int g, int b) {
   Body body;
   body.Word(top).Word(left).Word(height).Word(width);
-  for (int i = 0; i < 4; ++i) body.Byte(r).Byte(g).Byte(b).Byte(0);
+  for (int i = 0; i < 4; ++i) body.Byte(r).Byte(g).Byte(b).Byte(255);
   return body;
 }
 
@@ -109,8 +110,8 @@ int main(int argc, char** argv) {
   FaceLine(page, face)
       .Body()
       .RecordLine()
-      .Record(66, Box(0, 0, 576, 720, 20, 30, 90))
-      .Record(66, Box(60, 40, 120, 640, 200, 120, 20))
+      .Record(66, Box(0, 0, 576, 800, 20, 30, 90))
+      .Record(66, Box(30, 200, 100, 560, 200, 120, 20))
       .Record(66, Box(400, 80, 80, 560, 30, 140, 60))
       .EndLine()
       .Text("Glyphane")
@@ -164,8 +165,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%s/title.png\n", out.c_str());
 
-  // One roll step: the page moves up by a quarter of the frame.
-  if (roll(144) >= 0 && (bits = data()) != nullptr && WritePng(out + "/roll.png", *header(), bits))
+  // One roll step: the text moves up by 30 lines over the fixed boxes.
+  if (roll(30) >= 0 && (bits = data()) != nullptr && WritePng(out + "/roll.png", *header(), bits))
     std::printf("%s/roll.png\n", out.c_str());
   if (crawl && crawl(64) > 0 && (bits = data()) != nullptr && WritePng(out + "/crawl.png", *header(), bits))
     std::printf("%s/crawl.png\n", out.c_str());
