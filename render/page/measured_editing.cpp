@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "render/page/bidi_line_order.h"
 #include "render/page/glyph_rasteriser.h"
 #include "render/page/line_layout.h"
 #include "render/page/page_store.h"
+#include "render/page/message_funnel.h"
+#include "render/page/page_margins.h"
 #include "render/page/page_store_hooks.h"
+#include "render/page/selection_editing.h"
 #include "render/page/text_editing.h"
 
 namespace {
@@ -74,6 +78,70 @@ void ChangeSpace(int row, int amount, int16_t TextLine::*extent, int16_t TextLin
   line.*space = ToInt16(s);
   g_PageStore.MarkLineChanged(row, 1);
   Relayout(row, line);
+}
+
+bool PastMargin(int row, int x) {
+  return IsRightToLeftRow(row) ? x < g_PageMargins.left : x > g_PageMargins.right;
+}
+
+// The first column whose advance ends past the margin; -1 when the line fits.
+int OverflowColumn(int row) {
+  for (int c = 0, n = g_BidiLineLength(row); c < n; ++c)
+    if (PastMargin(row, PenX(row, c + 1))) return c;
+  return -1;
+}
+
+bool SameBlockBelow(int row) {
+  const TextLine* line = g_PageStore.GetLine(row);
+  const TextLine* next = g_PageStore.GetLine(row + 1);
+  return line != nullptr && next != nullptr && next->blockId == line->blockId;
+}
+
+// Zeroes a moved cell in place: its cache entry and logo went with the copy.
+void ForgetMovedCell(int row, int column) {
+  if (TextObject* cell = g_PageStore.GetTextObject(row, column, nullptr, 0)) *cell = TextObject{};
+}
+
+// Inserts a space at the start of `row`, keeping the cursor.
+bool InsertSpaceAt(int row) {
+  const TextCursor saved = g_TextCursor;
+  MoveCursorTo(row, 0);
+  const bool ok = InsertCharacter(' ');
+  g_TextCursor = saved;
+  return ok;
+}
+
+// Places copies of `count` cells of `row` from `from` at the start of `target`,
+// each made room for by inserting a space. False, with `target` as it was,
+// when a block cannot be had.
+bool PrependCells(int row, int from, int count, int target) {
+  const TextCursor saved = g_TextCursor;
+  int placed = 0;
+  bool ok = true;
+  for (int i = count - 1; i >= 0; --i, ++placed) {
+    TextObject* next = g_PageStore.GetTextObject(target, 0, nullptr, 0);
+    const TextObject kept = next ? *next : TextObject{};
+    MoveCursorTo(target, 0);
+    g_TextCursor.blockId = saved.blockId;
+    if (!InsertCharacter(' ')) {
+      ok = false;
+      break;
+    }
+    *g_PageStore.GetTextObject(target, 0) = *g_PageStore.GetTextObject(row, from + i);
+    if (TextObject* after = g_PageStore.GetTextObject(target, 1, nullptr, 0)) {
+      after->spare = kept.spare;  // the insertion cleared what belongs to the cell
+      after->kern = kept.kern;
+      after->verticalOffset = kept.verticalOffset;
+    }
+  }
+  if (!ok) {
+    for (; placed > 0; --placed) {
+      ForgetMovedCell(target, 0);
+      g_PageStore.DeleteCharacter(target, 0);
+    }
+  }
+  g_TextCursor = saved;
+  return ok;
 }
 
 }  // namespace
@@ -161,4 +229,112 @@ void ChangeSpaceBelow(int row, int amount) {
   if (g_PageStore.GetLine(row) == nullptr) return;
   if (amount == 0) return ResetSpaceBelow(row);
   ChangeSpace(row, amount, &TextLine::descent, &TextLine::spaceBelow, MeasureRow(row).descent);
+}
+
+bool WrapLine(int row) {
+  if (IsCrawlPage() || row < 0 || row >= kPageRows - 1) return false;
+  const int overflow = OverflowColumn(row);
+  if (overflow <= 0) return false;  // fits, or starts past the margin: wrapping cannot help
+  int start = overflow;  // back to the start of the word that runs over
+  while (start > 0 && !IsBlankCell(row, start - 1)) --start;
+  if (start == 0) start = std::max(overflow, 1);  // one word wider than the line
+  const int end = g_PageStore.GetLineLength(row, 1);
+  const int count = end - start;
+  if (count <= 0) return false;
+  bool moved = false;
+  const bool separate = !IsBlankCell(row, end - 1) && g_BidiLineLength(row + 1) > 0 && !IsBlankCell(row + 1, 0);
+  if (SameBlockBelow(row) && g_PageStore.GetLineLength(row + 1, 1) + count + int(separate) <= kLineColumns) {
+    // Every block the longer line needs first, so that no insertion drops a cell.
+    const int needed = g_PageStore.GetLineLength(row + 1, 1) + count + int(separate);
+    if (g_PageStore.GetOrAllocateTextObject(row + 1, needed - 1) == nullptr) {
+      ShowMessage(kTextBufferFull, -1);
+      return false;
+    }
+    moved = !separate || InsertSpaceAt(row + 1);
+    if (moved && !PrependCells(row, start, count, row + 1)) {
+      if (separate) g_PageStore.DeleteCharacter(row + 1, 0);
+      moved = false;
+    }
+    if (moved) {
+      for (int c = start; c < end; ++c) ForgetMovedCell(row, c);
+      g_PageStore.TrimTrailingBlocks(row);
+      g_PageStore.MarkLineChanged(row, 1);
+      g_PageStore.MarkLineChanged(row + 1, 1);
+    }
+  } else {
+    moved = SplitLine(row, start);
+  }
+  if (moved) Relayout(row, *g_PageStore.GetLine(row));
+  return moved;
+}
+
+void WrapFrom(int row) {
+  if (IsCrawlPage()) return;
+  while (row >= 0 && row < kPageRows - 1 && WrapLine(row)) ++row;
+}
+
+bool PullUpWords(int row) {
+  if (IsCrawlPage() || row < 0 || row >= kPageRows - 1 || !SameBlockBelow(row)) return false;
+  const int next = row + 1;
+  bool moved = false;
+  for (;;) {
+    const int remaining = g_BidiLineLength(next);
+    if (remaining == 0) {  // emptied by the pulls (an empty line to start with stays)
+      if (moved) DeleteLine(next);
+      return moved;
+    }
+    // The next word with the blanks before and one after it.
+    int count = WordEnd(next, 0) + 1;
+    if (count < g_PageStore.GetLineLength(next, 1) && IsBlankCell(next, count)) ++count;
+    int end = g_PageStore.GetLineLength(row, 1);
+    const bool separate = end > 0 && !IsBlankCell(row, end - 1) && !IsBlankCell(next, 0);
+    if (end + int(separate) + count > kLineColumns) break;
+    if (separate) {  // a space between the line's last word and the pulled one
+      TextObject* gap = g_PageStore.GetOrAllocateTextObject(row, end);
+      if (gap == nullptr) break;
+      *gap = *g_PageStore.GetTextObject(row, end - 1);
+      gap->code = ' ';
+      gap->form = 0;
+      gap->cacheEntry = 0;
+      gap->changeBits = 0xFFFFFFFFu;
+      ++end;
+    }
+    const int width = std::abs(PenX(next, WordEnd(next, 0) + 1) - PenX(next, 0));
+    if (PastMargin(row, PenX(row, end) + (IsRightToLeftRow(row) ? -width : width))) {
+      if (separate) ForgetMovedCell(row, end - 1);
+      g_PageStore.TrimTrailingBlocks(row);
+      break;
+    }
+    int copied = 0;
+    for (; copied < count; ++copied) {
+      TextObject* target = g_PageStore.GetOrAllocateTextObject(row, end + copied);
+      if (target == nullptr) break;
+      *target = *g_PageStore.GetTextObject(next, copied);
+    }
+    if (copied < count) {  // no block: the copies go again, the next line keeps its cells
+      for (int c = end - int(separate); c < end + copied; ++c) ForgetMovedCell(row, c);
+      g_PageStore.TrimTrailingBlocks(row);
+      break;
+    }
+    for (int c = 0; c < count; ++c) {
+      ForgetMovedCell(next, 0);
+      g_PageStore.DeleteCharacter(next, 0);
+    }
+    moved = true;
+  }
+  if (moved) {
+    g_PageStore.MarkLineChanged(row, 1);
+    g_PageStore.MarkLineChanged(next, 1);
+    Relayout(row, *g_PageStore.GetLine(row));
+  }
+  return moved;
+}
+
+void PullUpFrom(int row) {
+  if (IsCrawlPage() || g_PageStore.GetLine(row) == nullptr) return;
+  const int16_t block = g_PageStore.GetLine(row)->blockId;
+  for (; row < kPageRows - 1 && g_PageStore.GetLine(row)->blockId == block; ++row) {
+    PullUpWords(row);
+    if (g_BidiLineLength(row + 1) == 0) break;
+  }
 }

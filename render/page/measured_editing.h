@@ -20,3 +20,15 @@ void ResetSpaceBelow(int row);
 // moves that into the ascent (descent). 0 resets the space.
 void ChangeSpaceAbove(int row, int amount);
 void ChangeSpaceBelow(int row, int amount);
+
+// Moves the words that run past the margin (the left one on a right-to-left
+// line) to the start of the next line of the same block, or into a new line
+// when there is none or it has no room. True when cells moved.
+bool WrapLine(int row);
+// Wraps from `row` down until a line fits (not on crawl pages).
+void WrapFrom(int row);
+// Moves words of the next line of the same block up while they fit before
+// the margin; the next line is deleted once empty. True when cells moved.
+bool PullUpWords(int row);
+// Pulls words up from `row` to the end of its block.
+void PullUpFrom(int row);

@@ -64,6 +64,17 @@ class PageStoreTest : public ::testing::Test {
     for (size_t i = 0; i < sizeof(empty); ++i) ASSERT_EQ(bytes[i], 0) << "shared block byte " << i;
   }
 
+  // Takes every free block by writing 'x' cells into lines 0-255.
+  static void FillBlockPool() {
+    for (int row = 0; row < 256; ++row)
+      for (int group = 0; group < kBlocksPerLine; ++group) {
+        TextObject* cell = g_PageStore.GetOrAllocateTextObject(row, group * 32);
+        if (cell == nullptr) return;
+        cell->face = 1;
+        cell->code = 'x';
+      }
+  }
+
   // Parses bytes as a page in memory.
   static int32_t Parse(const std::vector<uint8_t>& bytes, int background = 0, uint32_t flags = 0) {
     PageStreamState stream;

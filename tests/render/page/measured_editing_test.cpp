@@ -22,7 +22,7 @@ class MeasuredEditingTest : public testing_support::PageStoreTest {
     saved_margins_ = g_PageMargins;
     g_PageMargins = PageMargins{};
     std::fill(g_PageStore.TabStops(), g_PageStore.TabStops() + kTabStops, 0);
-    for (int row = 0; row < 8; ++row) g_PageStore.GetLine(row)->blockId = 0;
+    for (int row = 0; row < 16; ++row) g_PageStore.GetLine(row)->blockId = 0;
     g_TextCursor.blockId = 0;
     g_PromptTable[16].value = 0;
   }
@@ -174,6 +174,83 @@ TEST_F(MeasuredEditingTest, TypingPastPenX2000GoesToTheNextLine) {
   TypeCharacter('b');  // pen x 2014
   ExpectCursor(1, 0);
   EXPECT_EQ(Text(0), "ab");
+}
+
+}  // namespace
+
+namespace {
+
+// Margins 220-1450 and lines at x 100: 42 cells of 32 pixels end at 1444.
+TEST_F(MeasuredEditingTest, WrapMovesTheOverflowingWordsToTheNextLineOfTheBlock) {
+  const std::string words = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii";  // 44 cells
+  Put(0, words, 100);
+  Put(1, "next", 100);
+  ASSERT_TRUE(WrapLine(0));
+  EXPECT_EQ(Text(0), words.substr(0, 39));
+  EXPECT_EQ(Text(1), "iiii next") << "a space parts the moved word from the next";
+  EXPECT_FALSE(WrapLine(0)) << "now it fits";
+
+  // Line 2 belongs to another block: a new line of block 0 takes the word.
+  Put(2, words, 100);
+  g_PageStore.GetLine(3)->blockId = 7;
+  Put(3, "other", 100);
+  ASSERT_TRUE(WrapLine(2));
+  EXPECT_EQ(Text(3), "iiii");
+  EXPECT_EQ(g_PageStore.GetLine(3)->blockId, 0);
+  EXPECT_EQ(Text(4), "other");
+
+  // One word wider than the line breaks at the margin.
+  Put(6, std::string(50, 'w'), 100);
+  g_PageStore.GetLine(7)->blockId = 0;
+  WrapFrom(6);
+  EXPECT_EQ(Text(6), std::string(42, 'w'));
+  EXPECT_EQ(Text(7), std::string(8, 'w'));
+}
+
+TEST_F(MeasuredEditingTest, PullUpTakesWordsWhileTheyFitAndDeletesAnEmptiedLine) {
+  Put(0, "aaaa", 100);
+  Put(1, "bbbb cccc", 100);
+  Put(2, "dddd", 100);
+  ASSERT_TRUE(PullUpWords(0));
+  EXPECT_EQ(Text(0), "aaaa bbbb cccc");
+  EXPECT_EQ(Text(1), "dddd") << "the emptied line is deleted";
+
+  Put(4, std::string(40, 'x'), 100);  // two cells of room: "yy" needs three with the space
+  Put(5, "yy zz", 100);
+  EXPECT_FALSE(PullUpWords(4));
+  EXPECT_EQ(Text(4), std::string(40, 'x'));
+  EXPECT_EQ(Text(5), "yy zz");
+
+  Put(8, "a", 100);  // an empty line of the block is left alone
+  EXPECT_FALSE(PullUpWords(8));
+  EXPECT_EQ(g_PageStore.GetLine(9)->blockId, 0);
+}
+
+TEST_F(MeasuredEditingTest, WrapThenPullUpRestoresTheParagraph) {
+  const std::string words = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk";
+  Put(0, words, 100);
+  WrapFrom(0);
+  Cursor(0, 20);
+  DeleteRange(0, 0, 0, 19);  // takes "aaaa bbbb cccc dddd "
+  PullUpFrom(0);
+  EXPECT_EQ(Text(0), "eeee ffff gggg hhhh iiii jjjj kkkk");
+  EXPECT_EQ(g_BidiLineLength(1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MeasuredEditingTest, WrapIntoAFullPoolMovesNothing) {
+  const std::string words = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii";
+  Put(300, words, 100);
+  g_PageStore.GetLine(301)->blockId = 0;
+  g_PageStore.GetLine(300)->blockId = 0;
+  Put(301, std::string(30, 'n'), 100);  // the wrapped word needs its second block
+  FillBlockPool();
+  EXPECT_FALSE(WrapLine(300));
+  EXPECT_EQ(Text(300), words);
+  EXPECT_EQ(Text(301), std::string(30, 'n'));
 }
 
 }  // namespace

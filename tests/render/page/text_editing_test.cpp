@@ -164,13 +164,7 @@ TEST_F(TextEditingTest, CursorMovesAcrossLineEnds) {
 }
 
 TEST_F(TextEditingTest, FullPoolReportsTheTextBufferFull) {
-  for (int row = 0; row < 256; ++row)
-    for (int group = 0; group < kBlocksPerLine; ++group) {
-      TextObject* cell = g_PageStore.GetOrAllocateTextObject(row, group * 32);
-      if (cell == nullptr) break;
-      cell->face = 1;
-      cell->code = 'x';
-    }
+  FillBlockPool();
   Cursor(300, 0);
   EXPECT_FALSE(InsertCharacter('q'));
   ASSERT_GE(g_ErrorMessageCount, 1);
