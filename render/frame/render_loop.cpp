@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "render/frame/color_boxes.h"
+#include "render/frame/crawl_strips.h"
 #include "render/frame/render_frame_buffer.h"
 #include "render/frame/video_format.h"
 #include "render/frame/video_window_outline.h"
@@ -101,9 +102,16 @@ void RenderPage() {
   g_OutputFrameBuffer.BeginRender();
   g_RowFlagTable.QueueRelease(0, kRowCount - 1);
   g_RowFlagTable.ResetRange(0, kRowCount - 1);
-  // Plain and roll pages are one range of rows; crawl strips and the
-  // prepare-only type draw nothing here yet.
-  if (g_PageType != 1 && !IsCrawlPageType(g_PageType) && g_RenderFromRow < g_RenderToRow) {
+  // Plain and roll pages are one range of rows; a crawl is a stack of
+  // strips; the prepare-only type draws nothing here.
+  if (IsCrawlPageType(g_PageType)) {
+    if (g_RenderFromRow < g_RenderToRow) {
+      g_PageStore.PrepareLinesForRange(1);
+      RunStripLoop(true);
+      g_OutputFrameBuffer.ComposePendingRows();
+      return;
+    }
+  } else if (g_PageType != 1 && g_RenderFromRow < g_RenderToRow) {
     g_RowFlagTable.MarkRedraw(g_RenderFromRow, g_RenderToRow);
     RenderRows(g_RenderFromRow, g_RenderToRow);
     g_RenderFromRow = g_RenderToRow;
@@ -112,16 +120,10 @@ void RenderPage() {
   g_OutputFrameBuffer.ComposePendingRows();
 }
 
-namespace {
-
-// Scroll counts from the player: a negative count is 0, and no count moves
-// more than the frame's lines.
 int32_t ScrollCount(int32_t n) {
   if (n < 0) return 0;
   return n > g_ScreenLines ? g_ScreenLines : n;
 }
-
-}  // namespace
 
 void ScrollRowsUp(int first, int end, int n, int block) {
   if (first < 0) {

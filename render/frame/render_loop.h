@@ -13,6 +13,9 @@ int RenderRows(int top, int bottom);
 void RenderPage();
 // Draws colour box n (0-31); 32, the video window, draws only its outline.
 void DrawColorBox(int n);
+// Scroll counts from the player: a negative count is 0, and no count moves
+// more than the frame's lines.
+int32_t ScrollCount(int32_t n);
 // Moves the row table's content of rows first..end-1 up by n rows.
 void ScrollRowsUp(int first, int end, int n, int block);
 // Moves a roll up by n scan lines and renders it again at its new place.

@@ -1,0 +1,148 @@
+#include "render/frame/crawl_strips.h"
+
+#include <algorithm>
+
+#include "render/frame/color_boxes.h"
+#include "render/frame/command_processor.h"
+#include "render/frame/render_frame_buffer.h"
+#include "render/frame/render_loop.h"
+#include "render/frame/text_line_drawing.h"
+#include "render/frame/video_format.h"
+#include "render/frame/virtual_frame_buffer.h"
+#include "render/page/bidi_order.h"
+#include "render/page/character_cache.h"
+#include "render/page/line_layout.h"
+#include "render/page/page_margins.h"
+#include "render/page/page_store.h"
+#include "render/page/row_flag_table.h"
+
+namespace {
+
+struct CrawlLine {
+  int saved_y = 0;
+  int saved_x = 0;
+  int length = 0;
+  int end_x = 0;  // measured end at the saved x start
+  bool complete = false;
+  int unmet_rows = 0;  // rows the last strip assignment left without a buffer
+};
+
+CrawlLine g_crawl;
+BidiOrder g_strip_order;  // 256 KB: kept off the stack
+
+bool RightToLeft() { return (g_PageStore.GetLine(0)->flags & 1) != 0; }
+
+// The measured end of the crawl line: its far printing edge or its pen end,
+// whichever lies further in the line's direction, so a blank tail counts too.
+int MeasureCrawlEnd(int length, bool rtl) {
+  int pen_end = g_PageStore.MeasureLine(0, length, nullptr, nullptr, nullptr);
+  return rtl ? std::min(g_MeasuredMinX, pen_end) : std::max(g_MeasuredMaxX, pen_end);
+}
+
+// A line with nothing measurable (no printing cell) has empty extents and a
+// negative strip height; its stored extents give the strip instead.
+void UseStoredExtents(CrawlScanState& s) {
+  const TextLine& line = *g_PageStore.GetLine(0);
+  const int raw_top = line.y - line.extentAbove;
+  const int top = raw_top & ~1;
+  const int bottom = (line.y + line.extentBelow) | 1;
+  s.strip_top = int16_t(top);
+  s.strip_bottom = int16_t(bottom);
+  s.strip_height = int16_t(bottom > top ? bottom - top + 1 : 2);
+  s.crawl_position = int16_t(line.extentAbove + g_ScreenLines + (raw_top & 1));
+}
+
+void StripRows(const CrawlScanState& s, int index, int* top, int* bottom) {
+  if (index == 0) {
+    *top = s.strip_top;
+    *bottom = s.strip_bottom;
+    return;
+  }
+  *top = int16_t((index - 1) * s.strip_height + g_ScreenLines - s.scrolled);
+  *bottom = int16_t(*top + s.strip_height - 1);
+}
+
+}  // namespace
+
+int RenderStrip(bool first) {
+  CCommandProcessor& cp = g_CommandProcessor;
+  CrawlScanState& s = cp.crawl;
+  g_strip_order.row = -1;
+  if (first) {
+    g_crawl.saved_x = g_PageStore.GetCrawlStripGeometry(&s, &g_crawl.saved_y);
+    if (s.strip_height <= 0) UseStoredExtents(s);
+    g_crawl.complete = false;
+    g_crawl.unmet_rows = 0;
+    cp.strip_index = 0;
+    g_crawl.length = g_PageStore.GetLineLength(0, 0);
+    g_crawl.end_x = MeasureCrawlEnd(g_crawl.length, RightToLeft());
+  }
+  if (g_crawl.complete) {
+    cp.strip_index = kCrawlCompleteIndex;
+    return kStripDone;
+  }
+  if (s.strip_count == cp.strip_index) {
+    int top, bottom;
+    StripRows(s, s.strip_count, &top, &bottom);
+    if (top < 0) top = 0;
+    if (bottom >= kRowCount) return kStripBeyondRows;
+    int left = g_RowFlagTable.AssignSlots(top, bottom);
+    if (left > 0) {
+      // A release that frees nothing, or frees slots the strip still cannot
+      // use, makes no progress: end the loop instead of asking again.
+      bool stalled = left >= g_crawl.unmet_rows && g_crawl.unmet_rows > 0;
+      g_crawl.unmet_rows = left;
+      if (stalled || g_RowFlagTable.ReleasePending(left) < 0) return kStripNoBuffer;
+      return kStripAgain;
+    }
+    g_crawl.unmet_rows = 0;
+    ++s.strip_count;
+  }
+  if (s.strip_count <= cp.strip_index) return kStripAgain;
+
+  const int index = cp.strip_index;
+  const bool rtl = RightToLeft();
+  const int shift = g_ScreenColumns * index;
+  if (index > 0) {
+    g_PageStore.SetLineY(0, s.crawl_position + s.strip_height * (index - 1));
+    g_PageStore.MoveLineX(0, rtl ? shift : -shift);
+  }
+  int top, bottom;
+  StripRows(s, index, &top, &bottom);
+  if (top < 0) top = 0;
+  if (top > 0) g_RowFlagTable.ClearValid(0, top - 1);
+  g_RowFlagTable.ClearValid(bottom + 1, kRowCount - 1);
+  g_DrawnRightColumn = 0;
+  g_DrawnLeftColumn = g_PageMargins.right;
+  if (g_ColorBoxes.count > 0) DrawColorBox(0);
+  DrawTextLine(g_crawl.length, 0, 0, &g_strip_order);
+  g_OutputFrameBuffer.ComposePendingRows();
+  // The end lies on this strip when the measured end, moved with the strip,
+  // falls inside the screen; what was drawn says nothing for a blank strip.
+  g_crawl.complete = rtl ? g_crawl.end_x + shift >= 0 : g_crawl.end_x - shift <= g_ScreenColumns;
+  ++cp.strip_index;
+  g_PageStore.SetLineY(0, g_crawl.saved_y);
+  g_PageStore.SetLineX(0, g_crawl.saved_x);
+  return kStripAgain;
+}
+
+void RunStripLoop(bool first) {
+  int r;
+  do {
+    r = RenderStrip(first);
+    first = false;
+    CompactFaceMemory(1);
+  } while (r == kStripAgain);
+}
+
+void CrawlScans(int32_t n) {
+  n = ScrollCount(n);
+  g_OutputFrameBuffer.Scroll(n);
+  ScrollRowsUp(0, kRowCount, n, -1);
+  CrawlScanState& s = g_CommandProcessor.crawl;
+  s.crawl_position = int16_t(s.crawl_position - n);
+  s.scrolled += n;
+  g_RowFlagTable.ClearBits(0, g_ScreenLines - n - 1, kRowMoved);
+  RunStripLoop(false);
+  g_OutputFrameBuffer.ComposePendingRows();
+}
