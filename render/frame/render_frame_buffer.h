@@ -53,9 +53,31 @@ class CRenderFrameBuffer : public CFrameBuffer {
   uint32_t RowState(int row) const { return row_states_[row]; }
   const FillSpanList& SpanList(int list) const { return span_lists_[list]; }
 
+  // Frame files (frame_files.cpp). Each answers 0 or -1; a failed file write is
+  // reported with its path. The path is never written to.
+  int Save(const char* path, int unused, int output_mode, bool premultiplied);
+  int SaveBmp(const char* path, bool premultiplied);
+  int SaveTga(const char* path, bool alpha, bool run_length, bool premultiplied);
+  int SaveStripFile(const char* path, bool alpha, bool run_length, bool premultiplied);
+  // The frame as a movable global block (header and rows); on success the
+  // block is the caller's, else *out stays null.
+  int SaveDibCopy(bool premultiplied, void** out = nullptr);
+  // Codes one scratch row (changed in place) as TGA pixels or packets into
+  // `out`, which holds at least TgaRowCapacity(columns) bytes; returns the bytes written.
+  static int CodeTgaRow(uint8_t* out, uint8_t* row, bool alpha, bool run_length, bool premultiplied,
+                        int columns);
+  static int64_t TgaRowCapacity(int columns) { return int64_t{columns} * 4 + (columns + 127) / 128; }
+  void Flush();
+  int IdleWork();
+  // The last DIB copy handed out by Save with an empty path (the caller frees it).
+  void* TakeDibCopy();
+
  protected:
   uint8_t* DibRow(int row) const { return pixels_ + static_cast<int64_t>(columns_) * 4 * (rows_ - row - 1); }
   void CloseBatch();
+  int WriteTgaRows(class FrameFileWriter& file, int first_memory_row, int count, bool top_down, bool alpha,
+                   bool run_length, bool premultiplied);
+  bool AnyRowBusy() const;
 
   CVirtualFrameBuffer* vfb_;
   uint8_t* block_ = nullptr;  // the DIB, held for the library's lifetime
@@ -73,6 +95,7 @@ class CRenderFrameBuffer : public CFrameBuffer {
   int8_t row_fill_lists_[kRowCount] = {};
   FillSpanList span_lists_[kFillSpanLists] = {};
   int32_t changed_ = 0;
+  void* dib_copy_ = nullptr;
 };
 
 class COutputFrameBuffer : public CRenderFrameBuffer {

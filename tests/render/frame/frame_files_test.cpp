@@ -1,0 +1,246 @@
+// Frame files: names chosen by Save, BMP and TGA round trips through our own
+// readers, TGA packets, strip headers, DIB copies and failing writes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/global_memory.h"
+#include "render/frame/background_image.h"
+#include "render/frame/picture_readers.h"
+#include "render/frame/render_frame_buffer.h"
+#include "render/frame/video_format.h"
+#include "render/frame/virtual_frame_buffer.h"
+#include "render/page/error_list.h"
+#include "render/page/page_store.h"
+#include "render/page/row_flag_table.h"
+#include "render/page/text_object.h"
+#include "support/glyphane_state.h"
+#include "support/test_bitmap.h"
+#include "support/test_folder.h"
+
+namespace {
+
+constexpr int kRows = 6, kColumns = 10;
+
+uint32_t FramePixel(int row, int column) {
+  return 0xFF000000u | static_cast<uint32_t>(row * 40) << 16 | static_cast<uint32_t>(row) << 8 |
+         static_cast<uint32_t>(column / 3);  // runs of three along each row
+}
+
+uint16_t U16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return U16(b, at) | uint32_t{U16(b, at + 2)} << 16; }
+
+class FrameFiles : public ::testing::Test {
+ protected:
+  FrameFiles() : out_(&g_VirtualFrameBuffer) {}
+  void SetUp() override {
+    lines_ = g_ScreenLines;
+    columns_ = g_ScreenColumns;
+    page_type_ = g_PageType;
+    g_ScreenLines = kRows;
+    g_ScreenColumns = kColumns;
+    g_PageType = 0;
+    folder_ = testing_support::FreshTestFolder("frame_files");
+    for (int r = 0; r < kRowCount; ++r) g_RowFlagTable.SetEntry(r, 0);
+    g_RowFlagTable.ReleasePending(kRowCount);
+    g_BackgroundImage.Hide();
+    ASSERT_TRUE(g_VirtualFrameBuffer.Allocate());
+    g_RowFlagTable.SetCapacity();
+    ASSERT_TRUE(out_.Allocate());
+    ASSERT_EQ(g_RowFlagTable.AssignSlots(0, kRows - 1), 0);
+    for (int row = 0; row < kRows; ++row) {
+      int count = kColumns, bpp = 0;
+      auto* p = reinterpret_cast<uint32_t*>(g_VirtualFrameBuffer.GetRowPixels(row, 0, &count, &bpp));
+      for (int c = 0; c < kColumns; ++c) p[c] = FramePixel(row, c);
+    }
+  }
+  void TearDown() override {
+    pf::InjectWriteFailure(-1, 0);
+    g_RowFlagTable.QueueRelease(0, kRowCount - 1);
+    g_RowFlagTable.ReleasePending(kRowCount);
+    for (int r = 0; r < kRowCount; ++r) g_RowFlagTable.SetEntry(r, 0);
+    g_ScreenLines = lines_;
+    g_ScreenColumns = columns_;
+    g_PageType = page_type_;
+  }
+  std::string Path(const char* name) const { return pf::PathJoin(folder_, name); }
+  std::vector<uint8_t> Bytes(const std::string& path) const {
+    std::vector<uint8_t> b;
+    EXPECT_TRUE(pf::ReadWholeFile(path, b)) << path;
+    return b;
+  }
+  void ExpectFrame(const TestBitmap& bmp, bool alpha_kept) {
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c) {
+        uint32_t v = bmp.At(r, c);
+        if (!alpha_kept) v |= 0xFF000000u;
+        ASSERT_EQ(v, FramePixel(r, c)) << r << "," << c;
+      }
+  }
+
+  testing_support::GlyphaneStateGuard state_;
+  COutputFrameBuffer out_;
+  std::string folder_;
+  int lines_ = 0, columns_ = 0;
+  int16_t page_type_ = 0;
+};
+
+TEST_F(FrameFiles, SaveChoosesTheFormatByExtensionAndLeavesThePathAlone) {
+  const struct {
+    const char* name;
+    const char* written;
+    bool tga;
+  } cases[] = {{"FRAME.TGA", "FRAME.TGA", true},
+               {"FRAME.PCX", "FRAME.PCX", false},
+               {"FRAME", "FRAMEBMP", false},
+               {"FRAME.", "FRAME.BMP", false},
+               {"frame.tga", "frame.tga", false}};
+  for (const auto& c : cases) {
+    char path[300];
+    std::snprintf(path, sizeof path, "%s", Path(c.name).c_str());
+    const std::string before = path;
+    ASSERT_EQ(out_.Save(path, 0, 0, false), 0) << c.name;
+    EXPECT_EQ(before, path) << "caller's buffer changed";
+    const std::vector<uint8_t> b = Bytes(Path(c.written));
+    ASSERT_GE(b.size(), 18u) << c.written;
+    if (c.tga) {
+      EXPECT_EQ(b[2], 2);
+      EXPECT_EQ(b[16], 32);
+      EXPECT_EQ(b[17], 8);
+      EXPECT_EQ(b.size(), 18u + kRows * kColumns * 4);
+    } else {
+      EXPECT_EQ(U16(b, 0), 0x4D42) << c.written;
+    }
+    pf::RemoveFile(Path(c.written));
+  }
+}
+
+TEST_F(FrameFiles, BmpReadsBackWithItsSizes) {
+  const std::string path = Path("F.BMP");
+  ASSERT_EQ(out_.SaveBmp(path.c_str(), false), 0);
+  const std::vector<uint8_t> b = Bytes(path);
+  ASSERT_EQ(b.size(), 54u + kRows * kColumns * 4);
+  EXPECT_EQ(U32(b, 2), b.size());
+  EXPECT_EQ(U32(b, 34), static_cast<uint32_t>(kRows * kColumns * 4));  // pixel bytes only
+  TestBitmap bmp(kRows, kColumns);
+  ASSERT_EQ(ReadBmpFile(path.c_str(), bmp.target, 0), 0);
+  ExpectFrame(bmp, false);
+}
+
+TEST_F(FrameFiles, TgaVariantsReadBack) {
+  for (bool alpha : {false, true})
+    for (bool rle : {false, true}) {
+      const std::string path = Path("F.TGA");
+      ASSERT_EQ(out_.SaveTga(path.c_str(), alpha, rle, false), 0);
+      const std::vector<uint8_t> b = Bytes(path);
+      EXPECT_EQ(b[2], rle ? 10 : 2);
+      EXPECT_EQ(b[16], alpha ? 32 : 24);
+      if (rle) {
+        EXPECT_LT(b.size(), 18u + kRows * kColumns * (alpha ? 4 : 3));
+      }
+      TestBitmap bmp(kRows, kColumns);
+      ASSERT_EQ(ReadTgaFile(path.c_str(), bmp.target, 0), 0) << alpha << rle;
+      ExpectFrame(bmp, false);
+    }
+}
+
+TEST(TgaRowCoding, PacketsStayWithin128PixelsAndTheRow) {
+  // 3 identical then 2 different: one run packet and one raw packet.
+  std::vector<uint32_t> row = {0xFF010203u, 0xFF010203u, 0xFF010203u, 0xFF040506u, 0xFF070809u};
+  std::vector<uint8_t> out(static_cast<size_t>(CRenderFrameBuffer::TgaRowCapacity(5)));
+  int n = CRenderFrameBuffer::CodeTgaRow(out.data(), reinterpret_cast<uint8_t*>(row.data()), false, true, true, 5);
+  const std::vector<uint8_t> expect = {0x82, 3, 2, 1, 0x01, 6, 5, 4, 9, 8, 7};
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + n), expect);
+
+  // 300 equal pixels: runs of 128, 128 and 44; 300 distinct: raw 128, 128, 44.
+  for (bool equal : {true, false}) {
+    std::vector<uint32_t> long_row(300);
+    for (int i = 0; i < 300; ++i) long_row[static_cast<size_t>(i)] = equal ? 0xFF000000u : 0xFF000000u | i;
+    out.assign(static_cast<size_t>(CRenderFrameBuffer::TgaRowCapacity(300)), 0);
+    n = CRenderFrameBuffer::CodeTgaRow(out.data(), reinterpret_cast<uint8_t*>(long_row.data()), true, true, true,
+                                       300);
+    std::vector<int> headers;
+    for (int at = 0; at < n;) {
+      headers.push_back(out[static_cast<size_t>(at)]);
+      const int count = (out[static_cast<size_t>(at)] & 0x7F) + 1;
+      at += 1 + (out[static_cast<size_t>(at)] & 0x80 ? 4 : 4 * count);
+    }
+    const std::vector<int> want = equal ? std::vector<int>{0xFF, 0xFF, 0x80 + 43} : std::vector<int>{127, 127, 43};
+    EXPECT_EQ(headers, want);
+  }
+}
+
+TEST(TgaRowCoding, UnpremultipliesUnlessAsked) {
+  uint32_t pixel = 0x80404040u;  // alpha 128, colours premultiplied
+  uint8_t out[8];
+  ASSERT_EQ(CRenderFrameBuffer::CodeTgaRow(out, reinterpret_cast<uint8_t*>(&pixel), true, false, false, 1), 4);
+  EXPECT_EQ(out[0], 0x40 * 255 / 128);
+  EXPECT_EQ(out[3], 0x80);
+}
+
+TEST_F(FrameFiles, RollStripHeaderAndRestoredScroll) {
+  g_PageType = 4;
+  g_PageStore.ClearAll();
+  const std::string path = Path("ROLL.TGA");
+  ASSERT_EQ(out_.SaveTga(path.c_str(), true, false, false), 0);
+  const std::vector<uint8_t> b = Bytes(path);
+  ASSERT_EQ(b.size(), 42u + kRows * kColumns * 4);
+  EXPECT_EQ(b[0], 24);
+  EXPECT_EQ(b[17], 0x28);
+  EXPECT_EQ(U16(b, 14), kRows);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[18]), 8), "Scrivent");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[28]), 6), std::string("Roll\0\0", 6));
+  EXPECT_EQ(U32(b, 34), static_cast<uint32_t>(kRows));
+  EXPECT_EQ(g_TextCursor.rollScroll, 0);
+  TestBitmap bmp(kRows, kColumns);
+  ASSERT_EQ(ReadTgaFile(path.c_str(), bmp.target, 0), 0);
+}
+
+TEST_F(FrameFiles, StripNeedsARollOrCrawlPage) {
+  EXPECT_EQ(out_.SaveStripFile(Path("X.TGA").c_str(), true, false, false), -1);
+  EXPECT_FALSE(pf::FileExists(Path("X.TGA")));
+}
+
+TEST_F(FrameFiles, AFailedWriteReportsThePathAndRestoresTheRoll) {
+  const int before = g_ErrorMessageCount;
+  pf::InjectWriteFailure(100, 28 /* ENOSPC */);
+  EXPECT_EQ(out_.SaveBmp(Path("FAIL.BMP").c_str(), false), -1);
+  pf::InjectWriteFailure(-1, 0);
+  ASSERT_GT(g_ErrorMessageCount, before);
+  EXPECT_NE(std::string(ErrorListEntry(g_ErrorMessageCount - 1)).find("FAIL.BMP"), std::string::npos);
+
+  g_PageType = 4;
+  g_PageStore.ClearAll();
+  const int32_t y = g_PageStore.GetLine(3)->y;
+  pf::InjectWriteFailure(60, 28);
+  EXPECT_EQ(out_.SaveTga(Path("FAIL.TGA").c_str(), true, false, false), -1);
+  pf::InjectWriteFailure(-1, 0);
+  EXPECT_EQ(g_TextCursor.rollScroll, 0);
+  EXPECT_EQ(g_PageStore.GetLine(3)->y, y);
+}
+
+TEST_F(FrameFiles, DibCopyIsHandedToTheCaller) {
+  void* block = nullptr;
+  ASSERT_EQ(out_.SaveDibCopy(false, &block), 0);
+  ASSERT_NE(block, nullptr);
+  const auto* p = static_cast<const uint8_t*>(pf::GlobalLockBlock(block));
+  ASSERT_NE(p, nullptr);
+  std::vector<uint8_t> b(p, p + 40 + kRows * kColumns * 4);
+  EXPECT_EQ(U32(b, 0), 40u);
+  EXPECT_EQ(U32(b, 4), static_cast<uint32_t>(kColumns));
+  EXPECT_EQ(U32(b, 8), static_cast<uint32_t>(kRows));
+  EXPECT_EQ(U16(b, 14), 32);
+  EXPECT_EQ(U32(b, 24), 3420u);
+  EXPECT_EQ(U32(b, 40 + 4 * (kColumns + 4)), FramePixel(kRows - 2, 4));  // memory row 1 is frame row 4
+  pf::GlobalUnlockBlock(block);
+  EXPECT_TRUE(pf::GlobalFreeBlock(block));
+
+  ASSERT_EQ(out_.Save("", 0, 0, false), 0);  // an empty path keeps the copy for TakeDibCopy
+  block = out_.TakeDibCopy();
+  EXPECT_TRUE(pf::GlobalFreeBlock(block));
+}
+
+}  // namespace
