@@ -1,4 +1,4 @@
-// Whole-file helpers and the write-failure hook, shared by both backends.
+// File ownership, whole-file helpers and the write-failure hook, shared by both backends.
 #include <algorithm>
 #include <mutex>
 
@@ -39,6 +39,24 @@ size_t WriteAllowance(size_t count, int* error) {
   return allowed;
 }
 }  // namespace detail
+
+// Ownership of a File moves with it; each backend opens, reads and closes.
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : handle_(other.handle_), error_(other.error_), written_(other.written_) {
+  other.handle_ = nullptr;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    error_ = other.error_;
+    written_ = other.written_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, int* error) {
   File file;

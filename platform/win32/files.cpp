@@ -135,23 +135,6 @@ bool GetLastWriteTime(const std::string& path, uint64_t& filetime) {
 
 // --- File --------------------------------------------------------------------
 
-File::~File() { Close(); }
-
-File::File(File&& other) noexcept : handle_(other.handle_), error_(other.error_), written_(other.written_) {
-  other.handle_ = nullptr;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    error_ = other.error_;
-    written_ = other.written_;
-    other.handle_ = nullptr;
-  }
-  return *this;
-}
-
 int File::Open(const std::string& path, OpenMode mode) {
   Close();
   DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
