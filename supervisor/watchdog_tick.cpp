@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "supervisor/cache_manager.h"
 #include "supervisor/clock_source.h"
+#include "supervisor/crash_logger.h"
 #include "supervisor/external_apps.h"
 #include "supervisor/player_control.h"
 #include "supervisor/protocol.h"
@@ -61,6 +62,9 @@ bool ThreadTimedOut() {
 
 void ForgetEndedPlayer() {
   SupervisorState& s = State();
+  // The pump may not have run since the player ended: log what the debugger still
+  // holds (its exit event among it) before the handles go. Bounded to half a second.
+  for (int i = 0; i < 5 && s.debugger_attached; ++i) PumpDebugEvents();
   uint32_t process_code = 0, thread_code = 0;
   System().ProcessExitCode(s.player_process, process_code);
   System().ThreadExitCode(s.player_thread, thread_code);
