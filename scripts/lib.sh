@@ -59,6 +59,10 @@ wine_env() {
     /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || die "wine reg"
     /usr/lib/wine/wineserver -w || true
   fi
+  # One wineserver for the whole test run: test programs started side by side must not
+  # race to start their own.
+  /usr/lib/wine/wineserver -p >/dev/null 2>&1 || die "wineserver"
+  /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 || true
 }
 
 tiers_configure_all() {
