@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "render/page/bidi_line_order.h"
+#include "render/page/bidi_order.h"
 #include "render/page/glyph_rasteriser.h"
 #include "render/page/line_layout.h"
 #include "render/page/page_store.h"
@@ -18,6 +20,24 @@
 namespace {
 
 int PenX(int row, int column) { return g_PageStore.MeasureLine(row, column, nullptr, nullptr, nullptr); }
+
+// pens[k]: the pen x after the first k logical cells of `row`, as MeasureLine gives it.
+void LinePens(int row, int n, std::vector<int>& pens) {
+  const TextLine& line = *g_PageStore.GetLine(row);
+  const int rtl = (line.flags & 1) != 0;
+  int x = LinePenStart(line), offset = 0, carry = -line.tracking;
+  pens.assign(size_t(n) + 1, 0);
+  pens[0] = x;
+  for (int column = 0; column < n; ++column) {
+    if (const TextObject* cell = g_PageStore.GetTextObject(row, column, nullptr, 1)) {
+      x += ComputeExtraAdvance(*cell, line, &offset, &carry);
+      int move = 0;
+      const int advance = g_GlyphRasteriser.CharacterAdvance(*cell, x, &move, &carry, rtl);
+      x += rtl ? -advance : advance;
+    }
+    pens[size_t(column) + 1] = x;
+  }
+}
 
 bool IsRightToLeftRow(int row) {
   const TextLine* line = g_PageStore.GetLine(row);
@@ -87,7 +107,7 @@ bool PastMargin(int row, int x) {
 
 // The first column whose advance ends past the margin; -1 when the line fits.
 int OverflowColumn(int row) {
-  for (int c = 0, n = g_BidiLineLength(row); c < n; ++c)
+  for (int c = 0, n = g_PageStore.GetLineLength(row, 1); c < n; ++c)
     if (PastMargin(row, PenX(row, c + 1))) return c;
   return -1;
 }
@@ -150,9 +170,18 @@ bool PrependCells(int row, int from, int count, int target) {
 int ColumnAtX(int row, int x) {
   if (g_PageStore.GetLine(row) == nullptr) return -1;
   const int n = g_BidiLineLength(row);
-  int from = PenX(row, 0);
+  if (n <= 0) return -1;
+  // Pens of the logical cells in one walk; a crawl line runs on through the
+  // rows after it, so its columns count row * 256 + column.
+  static std::vector<int> pens;
+  LinePens(row, n, pens);
+  static BidiOrder order;
+  order.row = -1;
+  BuildBidiOrder(g_PageStore, row, &order);
+  auto pen = [&](int visual) { return pens[std::clamp(LogicalColumnOf(visual, &order), 0, n)]; };
+  int from = pen(0);
   for (int column = 0; column < n; ++column) {
-    const int to = PenX(row, column + 1);
+    const int to = pen(column + 1);
     if (x >= std::min(from, to) && x < std::max(from, to)) return column;
     from = to;
   }
@@ -232,10 +261,30 @@ void ChangeSpaceBelow(int row, int amount) {
   ChangeSpace(row, amount, &TextLine::descent, &TextLine::spaceBelow, MeasureRow(row).descent);
 }
 
+void AdjustLinesSpacing(int amount, int row, int count) {
+  for (int r = std::max(row, 0), end = std::min(row + std::max(count, 0), kPageRows); r < end; ++r) {
+    if (amount != 0) {
+      ChangeSpaceBelow(r, amount);
+    } else {
+      ResetSpaceAbove(r);
+      ResetSpaceBelow(r);
+    }
+  }
+}
+
 bool WrapLine(int row) {
   if (IsCrawlPage() || row < 0 || row >= kPageRows - 1) return false;
   const int overflow = OverflowColumn(row);
   if (overflow <= 0) return false;  // fits, or starts past the margin: wrapping cannot help
+  const int text_end = g_PageStore.GetLineLength(row, 0);
+  if (overflow >= text_end) {
+    // Only blanks after the text run over: they hang in the margin, except on
+    // the block's last line, where they start a new line for what follows.
+    if (SameBlockBelow(row) || text_end == 0) return false;
+    const bool moved = SplitLine(row, text_end);
+    if (moved) Relayout(row, *g_PageStore.GetLine(row));
+    return moved;
+  }
   int start = overflow;  // back to the start of the word that runs over
   while (start > 0 && !IsBlankCell(row, start - 1)) --start;
   if (start == 0) start = std::max(overflow, 1);  // one word wider than the line
@@ -252,15 +301,9 @@ bool WrapLine(int row) {
       return false;
     }
     moved = !separate || InsertSpaceAt(row + 1);
-    if (moved && !PrependCells(row, start, count, row + 1)) {
+    if (moved && !MoveWordToLineStart(row, start, count, row + 1)) {
       if (separate) g_PageStore.DeleteCharacter(row + 1, 0);
       moved = false;
-    }
-    if (moved) {
-      for (int c = start; c < end; ++c) ForgetMovedCell(row, c);
-      g_PageStore.TrimTrailingBlocks(row);
-      g_PageStore.MarkLineChanged(row, 1);
-      g_PageStore.MarkLineChanged(row + 1, 1);
     }
   } else {
     moved = SplitLine(row, start);
@@ -269,65 +312,103 @@ bool WrapLine(int row) {
   return moved;
 }
 
+bool MoveWordToLineStart(int row, int from, int count, int target) {
+  if (g_PageStore.GetLine(row) == nullptr || g_PageStore.GetLine(target) == nullptr || target == row || from < 0 ||
+      count <= 0 || from + count > kLineColumns)
+    return false;
+  const int needed = g_PageStore.GetLineLength(target, 1) + count;
+  if (needed > kLineColumns) return false;
+  // Every block the longer line needs first, so that no insertion drops a cell.
+  if (g_PageStore.GetOrAllocateTextObject(target, needed - 1) == nullptr) {
+    ShowMessage(kTextBufferFull, -1);
+    return false;
+  }
+  if (!PrependCells(row, from, count, target)) return false;
+  for (int c = from; c < from + count; ++c) ForgetMovedCell(row, c);
+  g_PageStore.TrimTrailingBlocks(row);
+  g_PageStore.MarkLineChanged(row, 1);
+  g_PageStore.MarkLineChanged(target, 1);
+  return true;
+}
+
 void WrapFrom(int row) {
   if (IsCrawlPage()) return;
   while (row >= 0 && row < kPageRows - 1 && WrapLine(row)) ++row;
 }
 
+namespace {
+
+// One word of the next line (with the blanks before and one after it) moves
+// up behind the line's end when it fits before the margin.
+bool PullOneWord(int row) {
+  const int next = row + 1;
+  int count = WordEnd(next, 0) + 1;
+  if (count < g_PageStore.GetLineLength(next, 1) && IsBlankCell(next, count)) ++count;
+  int end = g_PageStore.GetLineLength(row, 1);
+  const bool separate = end > 0 && !IsBlankCell(row, end - 1) && !IsBlankCell(next, 0);
+  if (end + int(separate) + count > kLineColumns) return false;
+  if (separate) {  // a space between the line's last word and the pulled one
+    TextObject* gap = g_PageStore.GetOrAllocateTextObject(row, end);
+    if (gap == nullptr) return false;
+    *gap = *g_PageStore.GetTextObject(row, end - 1);
+    gap->code = ' ';
+    gap->form = 0;
+    gap->cacheEntry = 0;
+    gap->changeBits = 0xFFFFFFFFu;
+    ++end;
+  }
+  const int width = std::abs(PenX(next, WordEnd(next, 0) + 1) - PenX(next, 0));
+  if (PastMargin(row, PenX(row, end) + (IsRightToLeftRow(row) ? -width : width))) {
+    if (separate) ForgetMovedCell(row, end - 1);
+    g_PageStore.TrimTrailingBlocks(row);
+    return false;
+  }
+  int copied = 0;
+  for (; copied < count; ++copied) {
+    TextObject* target = g_PageStore.GetOrAllocateTextObject(row, end + copied);
+    if (target == nullptr) break;
+    *target = *g_PageStore.GetTextObject(next, copied);
+  }
+  if (copied < count) {  // no block: the copies go again, the next line keeps its cells
+    for (int c = end - int(separate); c < end + copied; ++c) ForgetMovedCell(row, c);
+    g_PageStore.TrimTrailingBlocks(row);
+    return false;
+  }
+  for (int c = 0; c < count; ++c) {
+    ForgetMovedCell(next, 0);
+    g_PageStore.DeleteCharacter(next, 0);
+  }
+  return true;
+}
+
+void MarkPulled(int row) {
+  g_PageStore.MarkLineChanged(row, 1);
+  g_PageStore.MarkLineChanged(row + 1, 1);
+  Relayout(row, *g_PageStore.GetLine(row));
+}
+
+}  // namespace
+
+bool PullWord(int row) {
+  if (IsCrawlPage() || row < 0 || row >= kPageRows - 1 || !SameBlockBelow(row) || g_BidiLineLength(row + 1) == 0)
+    return false;
+  if (!PullOneWord(row)) return false;
+  MarkPulled(row);
+  return true;
+}
+
 bool PullUpWords(int row) {
   if (IsCrawlPage() || row < 0 || row >= kPageRows - 1 || !SameBlockBelow(row)) return false;
-  const int next = row + 1;
   bool moved = false;
   for (;;) {
-    const int remaining = g_BidiLineLength(next);
-    if (remaining == 0) {  // emptied by the pulls (an empty line to start with stays)
-      if (moved) DeleteLine(next);
+    if (g_BidiLineLength(row + 1) == 0) {  // emptied by the pulls (an empty line to start with stays)
+      if (moved) DeleteLine(row + 1);
       return moved;
     }
-    // The next word with the blanks before and one after it.
-    int count = WordEnd(next, 0) + 1;
-    if (count < g_PageStore.GetLineLength(next, 1) && IsBlankCell(next, count)) ++count;
-    int end = g_PageStore.GetLineLength(row, 1);
-    const bool separate = end > 0 && !IsBlankCell(row, end - 1) && !IsBlankCell(next, 0);
-    if (end + int(separate) + count > kLineColumns) break;
-    if (separate) {  // a space between the line's last word and the pulled one
-      TextObject* gap = g_PageStore.GetOrAllocateTextObject(row, end);
-      if (gap == nullptr) break;
-      *gap = *g_PageStore.GetTextObject(row, end - 1);
-      gap->code = ' ';
-      gap->form = 0;
-      gap->cacheEntry = 0;
-      gap->changeBits = 0xFFFFFFFFu;
-      ++end;
-    }
-    const int width = std::abs(PenX(next, WordEnd(next, 0) + 1) - PenX(next, 0));
-    if (PastMargin(row, PenX(row, end) + (IsRightToLeftRow(row) ? -width : width))) {
-      if (separate) ForgetMovedCell(row, end - 1);
-      g_PageStore.TrimTrailingBlocks(row);
-      break;
-    }
-    int copied = 0;
-    for (; copied < count; ++copied) {
-      TextObject* target = g_PageStore.GetOrAllocateTextObject(row, end + copied);
-      if (target == nullptr) break;
-      *target = *g_PageStore.GetTextObject(next, copied);
-    }
-    if (copied < count) {  // no block: the copies go again, the next line keeps its cells
-      for (int c = end - int(separate); c < end + copied; ++c) ForgetMovedCell(row, c);
-      g_PageStore.TrimTrailingBlocks(row);
-      break;
-    }
-    for (int c = 0; c < count; ++c) {
-      ForgetMovedCell(next, 0);
-      g_PageStore.DeleteCharacter(next, 0);
-    }
+    if (!PullOneWord(row)) break;
     moved = true;
   }
-  if (moved) {
-    g_PageStore.MarkLineChanged(row, 1);
-    g_PageStore.MarkLineChanged(next, 1);
-    Relayout(row, *g_PageStore.GetLine(row));
-  }
+  if (moved) MarkPulled(row);
   return moved;
 }
 

@@ -9,6 +9,7 @@
 #include "render/page/page_store.h"
 #include "render/page/page_store_hooks.h"
 #include "render/page/prompt_table.h"
+#include "render/page/view_scrolling.h"
 
 const char kTextBufferFull[] = "TEXT BUFFER FULL";
 
@@ -45,6 +46,12 @@ void MoveCursor(int row, int column) {
   g_TextCursor.column = column;
   g_TextCursor.selectionRow = row;
   g_TextCursor.selectionColumn = column;
+}
+
+// Whether the pen x before `column` lies past the margin the line runs to.
+bool PenPastMargin(int row, int column) {
+  const int x = g_PageStore.MeasureLine(row, column, nullptr, nullptr, nullptr);
+  return (g_PageStore.GetLine(row)->flags & 1) ? x < g_PageMargins.left : x > g_PageMargins.right;
 }
 
 void JoinCursorBlock(int row) {
@@ -170,17 +177,23 @@ void Backspace() {
 
 void CursorForward(int flag) {
   const int row = g_TextCursor.row, column = g_TextCursor.column + 1;
-  if (!IsCrawlPage() && column > kLastLineColumn) {
+  if (IsCrawlPage()) {
+    MoveCursor(row, std::min(column, LastColumn()));
+    ScrollCrawlToColumn(row, g_TextCursor.column);
+    return;
+  }
+  if (column > kLastLineColumn || (column >= LineLength(row) && PenPastMargin(row, column))) {
     CursorNextLine(flag);
     return;
   }
-  MoveCursor(row, std::min(column, LastColumn()));
+  MoveCursor(row, column);
 }
 
 void CursorBackward() {
   const int row = g_TextCursor.row, column = g_TextCursor.column - 1;
   if (column >= 0) {
     MoveCursor(row, column);
+    if (IsCrawlPage()) ScrollCrawlToColumn(row, column);
   } else if (!IsCrawlPage() && row > 0) {
     MoveCursor(row - 1, std::min(LineLength(row - 1), kLastLineColumn));
     JoinCursorBlock(row - 1);
@@ -198,18 +211,26 @@ void CursorNextLine(int flag) {
   }
   MoveCursor(row, 0);
   JoinCursorBlock(row);
+  ScrollToShowLine(row);
 }
 
 void CursorPreviousLine() {
   if (g_TextCursor.row <= 0) return;
   MoveCursor(g_TextCursor.row - 1, std::min(g_TextCursor.column, kLastLineColumn));
   JoinCursorBlock(g_TextCursor.row);
+  ScrollBackToShowLine(g_TextCursor.row);
 }
 
 void CursorHome() {
   if (g_TextCursor.column != 0 && !IsCrawlPage()) {
     MoveCursor(g_TextCursor.row, 0);
     return;
+  }
+  UndoRollScroll();
+  if (IsCrawlPage()) {
+    g_PageStore.SetLineX(0, g_PageMargins.left);
+    g_PageStore.MarkLineChanged(0, 1);
+    g_PageStoreHooks.invalidate_all_rows(0);
   }
   int row = g_TextCursor.row;  // the first line of the cursor's block
   while (row > 0 && g_PageStore.GetLine(row - 1)->blockId == g_TextCursor.blockId) --row;
@@ -226,6 +247,7 @@ void CursorEnd() {
   const int end = std::min(LineLength(row), LastColumn());
   if (g_TextCursor.column != end || IsCrawlPage()) {
     MoveCursor(row, end);
+    if (IsCrawlPage()) ScrollCrawlToColumn(row, end);
     return;
   }
   int last = row;
@@ -338,7 +360,7 @@ bool SplitLine(int row, int column) {
   const int16_t block_id = line->blockId;
   InsertLine(row + 1, block_id);
   g_PageStore.GetLine(row + 1)->x = x;
-  const int length = LineLength(row);
+  const int length = g_PageStore.GetLineLength(row, 1);  // trailing blanks move too
   for (int from = column, to = 0; from < length; ++from, ++to) {
     TextObject* source = WritableCell(row, from);
     if (source == nullptr) continue;

@@ -254,3 +254,86 @@ TEST_F(MeasuredEditingTest, WrapIntoAFullPoolMovesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeasuredEditingTest, AdjustingLinesSpacingMovesTheSpaceBelowOfEachLine) {
+  for (int row = 2; row <= 5; ++row) {
+    TextLine* line = Put(row, "ab", 100);
+    line->ascent = 20, line->descent = 10, line->spaceAbove = 3, line->spaceBelow = -4;
+  }
+  AdjustLinesSpacing(-6, 2, 3);  // rows 2-4: the descent gives 6 (nothing drawn: measured 0)
+  for (int row = 2; row <= 4; ++row) {
+    EXPECT_EQ(g_PageStore.GetLine(row)->descent, 4) << row;
+    EXPECT_EQ(g_PageStore.GetLine(row)->spaceBelow, -4) << row;
+    EXPECT_EQ(g_PageStore.GetLine(row)->spaceAbove, 3) << row << ": the space above is left";
+    EXPECT_NE(g_PageStore.ChangeMark(row), 0) << row;
+  }
+  EXPECT_EQ(g_PageStore.GetLine(5)->descent, 10) << "past the count";
+  AdjustLinesSpacing(0, 4, 2);  // 0 resets both spaces
+  for (int row = 4; row <= 5; ++row) {
+    const TextLine* line = g_PageStore.GetLine(row);
+    EXPECT_EQ(line->ascent, 17);
+    EXPECT_EQ(line->descent, 6);
+    EXPECT_EQ(line->spaceAbove, 0);
+    EXPECT_EQ(line->spaceBelow, 0);
+  }
+  AdjustLinesSpacing(5, kPageRows - 1, 10);  // the page's end bounds the count
+  AdjustLinesSpacing(5, -3, 2);
+  EXPECT_EQ(g_PageStore.GetLine(kPageRows - 1)->spaceBelow, 0);
+}
+
+TEST_F(MeasuredEditingTest, ACrawlLineIsMeasuredOnThroughTheRowsAfterIt) {
+  g_PageType = 5;
+  Put(0, std::string(256, 'a'), 100);
+  Put(1, "bcd", 0);  // crawl columns 256-258
+  EXPECT_EQ(ColumnAtX(0, 100), 0);
+  EXPECT_EQ(ColumnAtX(0, 100 + 255 * 32), 255);
+  EXPECT_EQ(ColumnAtX(0, 100 + 257 * 32 + 5), 257) << "row 1, column 1";
+  EXPECT_EQ(ColumnAtX(0, 100 + 259 * 32), -1) << "past the crawl's end";
+  EXPECT_EQ(ColumnAtX(1, 100), -1) << "a later row is part of line 0";
+}
+
+TEST_F(MeasuredEditingTest, BlanksRunningOverHangUnlessTheyEndTheBlock) {
+  // 42 cells fit; the text ends at 41 and blanks run over from 42.
+  const std::string text = std::string(40, 'a') + " b";
+  Put(0, text + "    ", 100);
+  Put(1, "next", 100);
+  EXPECT_FALSE(WrapLine(0)) << "inside the block the word stays";
+  EXPECT_EQ(g_PageStore.GetLineLength(0, 1), 46);
+
+  Put(4, text + "    ", 100);
+  g_PageStore.GetLine(5)->blockId = 3;
+  Put(5, "other", 100);
+  ASSERT_TRUE(WrapLine(4)) << "the block's last line";
+  EXPECT_EQ(Text(4), text);
+  EXPECT_EQ(g_PageStore.GetLine(5)->blockId, 0);
+  EXPECT_EQ(g_PageStore.GetLineLength(5, 1), 4) << "the blanks start a new line";
+  EXPECT_EQ(Text(6), "other");
+  EXPECT_FALSE(WrapLine(kPageRows - 1)) << "no line below the page's last";
+}
+
+TEST_F(MeasuredEditingTest, WordMovesAndPullsAreEntryPointsOfTheirOwn) {
+  Put(0, "aaaa bbbb", 100);
+  Put(1, "cc", 100);
+  ASSERT_TRUE(MoveWordToLineStart(0, 5, 4, 1));
+  EXPECT_EQ(g_PageStore.GetLineLength(0, 1), 5);
+  EXPECT_EQ(Text(1), "bbbbcc");
+  EXPECT_FALSE(MoveWordToLineStart(0, 250, 10, 1)) << "past the line's columns";
+  Put(3, std::string(250, 'x'), 100);
+  EXPECT_FALSE(MoveWordToLineStart(0, 0, 7, 3)) << "does not fit";
+  EXPECT_EQ(Text(0), "aaaa");
+
+  Put(5, "dd", 100);
+  Put(6, "ee ff", 100);
+  ASSERT_TRUE(PullWord(5));
+  EXPECT_EQ(Text(5), "dd ee");
+  EXPECT_EQ(Text(6), "ff");
+  EXPECT_NE(g_PageStore.ChangeMark(6), 0);
+  ASSERT_TRUE(PullWord(5));
+  EXPECT_EQ(Text(5), "dd ee ff");
+  EXPECT_FALSE(PullWord(5)) << "nothing left below";
+  EXPECT_EQ(g_PageStore.GetLine(6)->blockId, 0) << "a single pull leaves the empty line";
+}
+
+}  // namespace
