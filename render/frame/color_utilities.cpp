@@ -1,7 +1,9 @@
 #include "render/frame/color_utilities.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "render/frame/render_frame_buffer.h"
 #include "render/frame/spread_generator.h"
 #include "render/page/text_object.h"
 
@@ -111,4 +113,13 @@ void RenderCornerSpreadRgb(const ColorSpread& spread, uint8_t* pixels, int32_t r
   ColorSpread copy = spread;
   if (copy.kind == kSpreadLinearKeys) copy.kind = kSpreadFourCorners;
   RenderSpreadPreview(copy, pixels, rows, columns, stride);
+}
+
+void BlendOverBuffer(uint8_t* pixels, const uint8_t* colours, int64_t count) {
+  if (!pixels || !colours) return;
+  for (int64_t i = 0; i < count; ++i, pixels += 4, colours += 4) {
+    uint32_t colour;
+    std::memcpy(&colour, colours, 4);
+    CRenderFrameBuffer::BlendOverColor(pixels, 1, colour);
+  }
 }

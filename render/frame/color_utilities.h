@@ -1,5 +1,6 @@
 // Colour helpers for spread editing: hue records, broadcast-safe test,
-// 3-byte ramps and previews of a spread in a 24-bit image.
+// 3-byte ramps and previews of a spread in a 24-bit image; and the blend of
+// a premultiplied buffer over a second one.
 #pragma once
 #include <cstdint>
 
@@ -45,3 +46,7 @@ void RenderKeySpreadRgb(const ColorSpread& spread, uint8_t* pixels, int32_t rows
                         int32_t columns, int32_t stride);
 void RenderCornerSpreadRgb(const ColorSpread& spread, uint8_t* pixels, int32_t rows,
                            int32_t columns, int32_t stride);
+
+// Each of `count` premultiplied pixels blended over the pixel at the same place
+// in `colours`, as CRenderFrameBuffer::BlendOverColor does over one colour.
+void BlendOverBuffer(uint8_t* pixels, const uint8_t* colours, int64_t count);

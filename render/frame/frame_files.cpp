@@ -1,5 +1,6 @@
 // Saving the composed frame: 32-bit BMP, TGA (raw or run-length, with or
 // without alpha), roll and crawl strip files, and a DIB copy in global memory.
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/global_memory.h"
 #include "render/frame/render_frame_buffer.h"
 #include "render/frame/video_format.h"
+#include "render/frame/virtual_frame_buffer.h"
 #include "render/page/character_cache.h"
 #include "render/page/line_layout.h"
 #include "render/page/message_funnel.h"
@@ -310,7 +312,13 @@ void* CRenderFrameBuffer::TakeDibCopy() {
 
 int CRenderFrameBuffer::Save(const char* path, int unused, int output_mode, bool premultiplied) {
   (void)unused;
-  (void)output_mode;  // editor overlays are not drawn into the composed frame here
+  vfb_->BeginOutput(output_mode);
+  const int result = SaveNamed(path, premultiplied);
+  vfb_->EndOutput();
+  return result;
+}
+
+int CRenderFrameBuffer::SaveNamed(const char* path, bool premultiplied) {
   if (!path || !*path) return SaveDibCopy(premultiplied);
   // The name is built here; the caller's text is only read.
   std::string name(path);
@@ -322,4 +330,25 @@ int CRenderFrameBuffer::Save(const char* path, int unused, int output_mode, bool
   }
   if (name.compare(dot + 1, std::string::npos, "TGA") == 0) return SaveTga(name.c_str(), true, false, premultiplied);
   return SaveBmp(name.c_str(), premultiplied);
+}
+
+void CRenderFrameBuffer::RefreshWholeFrame() { RefreshRect(0, rows_, 0, columns_, default_transition_steps_); }
+
+namespace {
+
+int32_t ScaleBy(int32_t v, int32_t to, int32_t from) {
+  if (from == 0) return v;
+  const int64_t scaled = int64_t{v} * to / from;
+  return static_cast<int32_t>(scaled > INT32_MAX ? INT32_MAX : scaled < INT32_MIN ? INT32_MIN : scaled);
+}
+
+}  // namespace
+
+void CRenderFrameBuffer::ScalePoint(int32_t* x, int32_t* y) const {
+  *x = ScaleBy(*x, g_ScreenColumns, remembered_columns_);
+  *y = ScaleBy(*y, g_ScreenLines, remembered_rows_);
+}
+
+int32_t CRenderFrameBuffer::VerticalScaleFactor() const {
+  return g_ScreenLines == 0 ? UnitScaleFactor() : ScaleBy(remembered_rows_, 0x10000, g_ScreenLines);
 }

@@ -71,6 +71,13 @@ class CRenderFrameBuffer : public CFrameBuffer {
   int IdleWork();
   // The last DIB copy handed out by Save with an empty path (the caller frees it).
   void* TakeDibCopy();
+  // Refresh of all rows and columns with the default transition steps.
+  void RefreshWholeFrame();
+  // A point of the frame size remembered by Allocate moved to the current
+  // video format; the vertical factor is that change in 16.16.
+  void ScalePoint(int32_t* x, int32_t* y) const;
+  int32_t VerticalScaleFactor() const;
+  static int32_t UnitScaleFactor() { return 0x10000; }
 
  protected:
   uint8_t* DibRow(int row) const { return pixels_ + static_cast<int64_t>(columns_) * 4 * (rows_ - row - 1); }
@@ -78,6 +85,7 @@ class CRenderFrameBuffer : public CFrameBuffer {
   int WriteTgaRows(class FrameFileWriter& file, int first_memory_row, int count, bool top_down, bool alpha,
                    bool run_length, bool premultiplied);
   bool AnyRowBusy() const;
+  int SaveNamed(const char* path, bool premultiplied);
 
   CVirtualFrameBuffer* vfb_;
   uint8_t* block_ = nullptr;  // the DIB, held for the library's lifetime
@@ -87,6 +95,7 @@ class CRenderFrameBuffer : public CFrameBuffer {
   int64_t pixel_bytes_ = 0;
   int32_t scale_percent_ = 100;
   int32_t remembered_rows_ = 0, remembered_columns_ = 0;
+  int32_t default_transition_steps_ = 0;
   int32_t scanner_ = 0;
   int32_t refresh_done_ = 1, frame_pending_ = 1;
   int32_t batch_first_ = 0, batch_count_ = 0;

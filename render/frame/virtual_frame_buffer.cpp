@@ -6,12 +6,25 @@
 #include "platform/process_exit.h"
 #include "render/frame/background_image.h"
 #include "render/frame/color_boxes.h"
+#include "render/frame/render_frame_buffer.h"
 #include "render/frame/video_format.h"
+#include "render/page/engine_helpers.h"
+#include "render/page/line_layout.h"
 #include "render/page/message_funnel.h"
+#include "render/page/prompt_table.h"
 
 uint32_t g_CrawlLimitBandColor = 0;
 int32_t g_CrawlLimitBands[2][2] = {{0, -1}, {0, -1}};
 int32_t g_DrawnRightColumn = 0;
+EditorMarkerRows g_EditorMarkerRows = {0, {0, 0}};
+
+namespace {
+
+constexpr int kPromptMarginMarkers = 19;
+constexpr int kPromptTabMarkers = 20;
+constexpr int kPromptBackgroundPath = 36;
+
+}  // namespace
 
 CVirtualFrameBuffer::CVirtualFrameBuffer(CBackgroundImage* background) : background_(background) {
   SetRowSlotBuffers(this);
@@ -151,4 +164,45 @@ void CVirtualFrameBuffer::GetPixel(int column, int row, uint8_t out[4]) {
   out[1] = p[1];
   out[2] = p[0];
   out[3] = bpp == 4 ? p[3] : 255;
+}
+
+void CVirtualFrameBuffer::BeginOutput(int keep_background) {
+  bool switched = false;
+  if (g_Prompts[kPromptTabMarkers].value) {
+    saved_tab_markers_ = g_Prompts[kPromptTabMarkers].value;
+    g_Prompts[kPromptTabMarkers].value = 0;
+    switched = true;
+  }
+  if (g_Prompts[kPromptMarginMarkers].value) {
+    saved_margin_markers_ = g_Prompts[kPromptMarginMarkers].value;
+    g_Prompts[kPromptMarginMarkers].value = 0;
+    switched = true;
+  }
+  if (g_EditorMarkerRows.shown) {
+    saved_marker_rows_ = g_EditorMarkerRows.shown;
+    g_EditorMarkerRows.shown = 0;
+    switched = true;
+  }
+  if (switched) g_LayoutHooks.draw_editor_overlays(-1);
+  if (!keep_background && background_ && background_->Dib() && !background_->IsHidden() &&
+      GetPromptText(kPromptBackgroundPath)[0] == '\0') {
+    background_->Hide();
+    background_hidden_ = true;
+    InvalidateAllRows(0);
+  }
+  g_OutputFrameBuffer.ComposePendingRows();
+}
+
+void CVirtualFrameBuffer::EndOutput() {
+  if (saved_tab_markers_) SetPromptValueNotify(kPromptTabMarkers, saved_tab_markers_);
+  if (saved_margin_markers_) SetPromptValueNotify(kPromptMarginMarkers, saved_margin_markers_);
+  if (saved_marker_rows_) g_EditorMarkerRows.shown = saved_marker_rows_;
+  saved_tab_markers_ = saved_margin_markers_ = 0;
+  saved_marker_rows_ = 0;
+  g_LayoutHooks.draw_editor_overlays(-1);
+  if (background_hidden_) {
+    background_hidden_ = false;
+    if (background_) background_->Show();
+    InvalidateAllRows(0);
+  }
 }

@@ -15,6 +15,13 @@ extern int32_t g_CrawlLimitBands[2][2];  // two inclusive row ranges
 // Rightmost extent reached by drawing.
 extern int32_t g_DrawnRightColumn;
 
+// The editor's two marker rows, drawn by the editor overlays while `shown` is set.
+struct EditorMarkerRows {
+  int32_t shown;
+  int32_t rows[2];
+};
+extern EditorMarkerRows g_EditorMarkerRows;
+
 // Where the drawing finds the texture of fill n (1..8); null draws solid. The
 // face memory registers it.
 using TextureLookup = const TextureHeader* (*)(int fill);
@@ -41,6 +48,11 @@ class CVirtualFrameBuffer : public RowSlotBuffers {
   void MarkRowsForRedraw(int first, int last, int block);
   int RowHasBackground(int slot, int row);
   void GetPixel(int column, int row, uint8_t out[4]);
+  // Around a frame save: the editor overlays are switched off and, unless
+  // `keep_background`, a background without picture path is hidden; pending
+  // rows are composed. EndOutput puts back what BeginOutput switched off.
+  void BeginOutput(int keep_background);
+  void EndOutput();
 
   uint8_t* SlotBuffer(int slot) const { return slot >= 0 && slot < kRowCount ? buffers_[slot] : nullptr; }
   int Columns() const { return columns_; }
@@ -52,6 +64,11 @@ class CVirtualFrameBuffer : public RowSlotBuffers {
   int64_t memory_bytes_ = 0;
   int32_t columns_ = 0;  // columns the buffers were laid out for
   uint8_t* buffers_[kRowCount] = {};
+  // Overlay switches BeginOutput turned off (their values), and whether it hid the background.
+  int16_t saved_tab_markers_ = 0;
+  int16_t saved_margin_markers_ = 0;
+  int32_t saved_marker_rows_ = 0;
+  bool background_hidden_ = false;
 };
 
 extern CVirtualFrameBuffer g_VirtualFrameBuffer;

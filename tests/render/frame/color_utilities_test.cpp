@@ -68,4 +68,14 @@ TEST(ColorUtilities, RampsAndPreviews) {
   EXPECT_EQ(image[15], 0xEE);  // the row's padding is left alone
 }
 
+TEST(ColorUtilities, BlendOverBufferTakesEachPixelsOwnColour) {
+  std::vector<uint8_t> pixels = {1, 2, 3, 255, 9, 9, 9, 0, 10, 20, 30, 128, 10, 20, 30, 128};
+  const std::vector<uint8_t> colours = {200, 100, 50, 255, 7, 8, 9, 255, 200, 100, 50, 255, 0, 0, 0, 0};
+  BlendOverBuffer(pixels.data(), colours.data(), 4);
+  const std::vector<uint8_t> want = {1, 2, 3, 255,  // opaque: kept
+                                     7, 8, 9, 255,  // clear: the colour
+                                     110, 70, 55, 255, 10, 20, 30, 128};  // colour 0: kept
+  EXPECT_EQ(pixels, want);
+}
+
 }  // namespace

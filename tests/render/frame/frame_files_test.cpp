@@ -13,7 +13,10 @@
 #include "render/frame/render_frame_buffer.h"
 #include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
+#include "render/page/engine_helpers.h"
 #include "render/page/error_list.h"
+#include "render/page/line_layout.h"
+#include "render/page/prompt_table.h"
 #include "render/page/page_store.h"
 #include "render/page/row_flag_table.h"
 #include "render/page/text_object.h"
@@ -241,6 +244,91 @@ TEST_F(FrameFiles, DibCopyIsHandedToTheCaller) {
   ASSERT_EQ(out_.Save("", 0, 0, false), 0);  // an empty path keeps the copy for TakeDibCopy
   block = out_.TakeDibCopy();
   EXPECT_TRUE(pf::GlobalFreeBlock(block));
+}
+
+// What the editor overlays saw each time they were redrawn: prompts 20 and 19
+// and the marker rows' switch.
+std::vector<std::vector<int>> g_overlay_draws;
+void RecordOverlays(int highlight) {
+  g_overlay_draws.push_back({highlight, g_Prompts[20].value, g_Prompts[19].value, g_EditorMarkerRows.shown});
+}
+
+TEST_F(FrameFiles, SaveSwitchesTheEditorOverlaysOffAndBack) {
+  const LayoutHooks hooks = g_LayoutHooks;
+  g_LayoutHooks.draw_editor_overlays = &RecordOverlays;
+  g_overlay_draws.clear();
+  g_Prompts[20].value = 1;
+  g_Prompts[19].value = 1;
+  g_EditorMarkerRows.shown = 1;
+  EXPECT_EQ(out_.Save(Path("O.BMP").c_str(), 0, 1, false), 0);
+  EXPECT_EQ(g_overlay_draws, (std::vector<std::vector<int>>{{-1, 0, 0, 0}, {-1, 1, 1, 1}}));
+  EXPECT_EQ(g_Prompts[20].changed, -1);  // restored through the notifying setter
+  g_EditorMarkerRows.shown = 0;
+
+  // Nothing on: nothing switched, the overlays are still redrawn at the end.
+  g_overlay_draws.clear();
+  g_Prompts[20].value = g_Prompts[19].value = 0;
+  EXPECT_EQ(out_.Save(Path("O.BMP").c_str(), 0, 1, false), 0);
+  EXPECT_EQ(g_overlay_draws, (std::vector<std::vector<int>>{{-1, 0, 0, 0}}));
+  g_LayoutHooks = hooks;
+}
+
+TEST_F(FrameFiles, SaveHidesABackgroundWithoutPictureUnlessKept) {
+  FrameBufferInfo info{kColumns, kRows, 32, kRows};
+  g_BackgroundImage.Allocate(info);
+  g_BackgroundImage.SetKeyColor(0xFF4080C0u);
+  // Row 5 has no line buffer of its own: it is composed from the background.
+  g_RowFlagTable.QueueRelease(5, 5);
+  g_RowFlagTable.ReleasePending(kRowCount);
+  g_RowFlagTable.SetEntry(5, 0);
+  const struct { int keep; const char* picture; bool background_saved; } cases[] = {
+      {0, "", false}, {1, "", true}, {0, "BACK.BMP", true}};
+  for (const auto& c : cases) {
+    std::snprintf(GetPromptText(36), 264, "%s", c.picture);
+    g_BackgroundImage.Show();
+    InvalidateAllRows(0);  // the frame as drawn with the background
+    const std::string path = Path("B.BMP");
+    ASSERT_EQ(out_.Save(path.c_str(), 0, c.keep, false), 0);
+    EXPECT_FALSE(g_BackgroundImage.IsHidden()) << "shown again";
+    // Showing it again redraws every row.
+    EXPECT_EQ((g_RowFlagTable.GetEntry(0) & kRowRedraw) != 0, !c.background_saved);
+    TestBitmap bmp(kRows, kColumns);
+    ASSERT_EQ(ReadBmpFile(path.c_str(), bmp.target, 0), 0);
+    for (int row : {2, 5})
+      EXPECT_EQ((bmp.At(row, 3) & 0xFFFFFF) != 0, c.background_saved) << c.keep << c.picture << row;
+  }
+  g_BackgroundImage.Hide();
+  GetPromptText(36)[0] = '\0';
+}
+
+TEST_F(FrameFiles, PointsAndFactorsFollowTheVideoFormat) {
+  g_ScreenLines = 12;  // the frame was allocated at 6 x 10
+  g_ScreenColumns = 5;
+  int32_t x = 4, y = 3;
+  out_.ScalePoint(&x, &y);
+  EXPECT_EQ(x, 2);
+  EXPECT_EQ(y, 6);
+  EXPECT_EQ(out_.VerticalScaleFactor(), 0x8000);
+  EXPECT_EQ(CRenderFrameBuffer::UnitScaleFactor(), 0x10000);
+  g_ScreenLines = 0;
+  EXPECT_EQ(out_.VerticalScaleFactor(), 0x10000);
+
+  COutputFrameBuffer never_allocated(&g_VirtualFrameBuffer);  // nothing remembered: unchanged
+  x = 4, y = 3;
+  never_allocated.ScalePoint(&x, &y);
+  EXPECT_EQ(x, 4);
+  EXPECT_EQ(y, 3);
+}
+
+TEST_F(FrameFiles, WholeFrameRefreshCoversEveryRowAndColumn) {
+  struct Recording : COutputFrameBuffer {
+    using COutputFrameBuffer::COutputFrameBuffer;
+    void RefreshRect(int r, int n, int c, int m, int flag) override { calls.push_back({r, n, c, m, flag}); }
+    std::vector<std::vector<int>> calls;
+  } frame(&g_VirtualFrameBuffer);
+  frame.SetSize(kRows, kColumns);
+  frame.RefreshWholeFrame();
+  EXPECT_EQ(frame.calls, (std::vector<std::vector<int>>{{0, kRows, 0, kColumns, 0}}));
 }
 
 }  // namespace
