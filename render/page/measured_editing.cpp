@@ -4,40 +4,21 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "render/page/bidi_line_order.h"
-#include "render/page/bidi_order.h"
 #include "render/page/glyph_rasteriser.h"
 #include "render/page/line_layout.h"
 #include "render/page/page_store.h"
 #include "render/page/message_funnel.h"
 #include "render/page/page_margins.h"
 #include "render/page/page_store_hooks.h"
+#include "render/page/pen_walk.h"
 #include "render/page/selection_editing.h"
 #include "render/page/text_editing.h"
 
 namespace {
 
 int PenX(int row, int column) { return g_PageStore.MeasureLine(row, column, nullptr, nullptr, nullptr); }
-
-// pens[k]: the pen x after the first k logical cells of `row`, as MeasureLine gives it.
-void LinePens(int row, int n, std::vector<int>& pens) {
-  const TextLine& line = *g_PageStore.GetLine(row);
-  const int rtl = (line.flags & 1) != 0;
-  int x = LinePenStart(line), offset = 0, carry = -line.tracking;
-  pens.assign(size_t(n) + 1, 0);
-  pens[0] = x;
-  for (int column = 0; column < n; ++column) {
-    if (const TextObject* cell = g_PageStore.GetTextObject(row, column, nullptr, 1)) {
-      x += ComputeExtraAdvance(*cell, line, &offset, &carry);
-      int move = 0;
-      const int advance = g_GlyphRasteriser.CharacterAdvance(*cell, x, &move, &carry, rtl);
-      x += rtl ? -advance : advance;
-    }
-    pens[size_t(column) + 1] = x;
-  }
-}
 
 bool IsRightToLeftRow(int row) {
   const TextLine* line = g_PageStore.GetLine(row);
@@ -169,22 +150,8 @@ bool PrependCells(int row, int from, int count, int target) {
 
 int ColumnAtX(int row, int x) {
   if (g_PageStore.GetLine(row) == nullptr) return -1;
-  const int n = g_BidiLineLength(row);
-  if (n <= 0) return -1;
-  // Pens of the logical cells in one walk; a crawl line runs on through the
-  // rows after it, so its columns count row * 256 + column.
-  static std::vector<int> pens;
-  LinePens(row, n, pens);
-  static BidiOrder order;
-  order.row = -1;
-  BuildBidiOrder(g_PageStore, row, &order);
-  auto pen = [&](int visual) { return pens[std::clamp(LogicalColumnOf(visual, &order), 0, n)]; };
-  int from = pen(0);
-  for (int column = 0; column < n; ++column) {
-    const int to = pen(column + 1);
-    if (x >= std::min(from, to) && x < std::max(from, to)) return column;
-    from = to;
-  }
+  for (PenWalk walk(row, g_BidiLineLength(row)); walk.Next();)
+    if (x >= std::min(walk.from, walk.to) && x < std::max(walk.from, walk.to)) return walk.visual;
   return -1;
 }
 

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "render/page/bidi_line_order.h"
+#include "render/page/measured_editing.h"
 #include "render/page/page_store.h"
+#include "render/page/page_store_hooks.h"
 #include "render/page/prompt_table.h"
 
 uint32_t g_SelectionMode = 0;
+ScreenRect g_SelectionRectangle = {0, 0, 0, 0};
 
 namespace {
 
@@ -180,4 +183,70 @@ void MoveSelectionCells(const SelectionRange& range, int dx, int dy) {
     after->verticalOffset = static_cast<int16_t>(after->verticalOffset - dy);
   }
   for (int row = range.first_row; row <= range.last_row; ++row) g_PageStore.MarkLineChanged(row, 1);
+}
+
+void MoveSelection(int dx, int dy) {
+  const SelectionRange range = GetSelectionRange(g_SelectionMode);
+  const bool part_of_a_line = range.first_row == range.last_row &&
+                              (range.first_column > 0 || range.last_column + 1 < g_BidiLineLength(range.first_row));
+  if (part_of_a_line) return MoveSelectionCells(range, dx, dy);
+  TextLine* first = g_PageStore.GetLine(range.first_row);
+  if (first == nullptr || (dx == 0 && dy == 0)) return;
+  for (int row = range.first_row; row <= range.last_row; ++row) {
+    g_PageStore.GetLine(row)->x += dx;
+    g_PageStore.MarkLineChanged(row, 1);
+  }
+  if (dy == 0) {
+    g_PageStoreHooks.invalidate_all_rows(range.first_row);
+    return;
+  }
+  // The layout keeps the baseline of a block's first line: that one moves itself.
+  if (first->blockId > 0 && FirstLineOfBlock(range.first_row) == range.first_row) first->y += dy;
+  ChangeSpaceAbove(range.first_row, dy);
+  ChangeSpaceBelow(range.last_row, -dy);
+}
+
+namespace {
+
+struct ScaleStart {
+  int width, height;  // of the selection box
+  int x, y;           // where the drag began
+};
+ScaleStart g_scale_start{};
+
+// value * (box + moved) / box in 16.16, clamped to the attribute's range.
+int Scaled(int value, int box, int moved, int lo, int hi) {
+  const int64_t ratio = (int64_t(std::max(box + moved, 0)) << 16) / box;
+  return int(std::clamp<int64_t>((int64_t(value) * ratio) >> 16, lo, hi));
+}
+
+}  // namespace
+
+void BeginSelectionScale(int x, int y) {
+  g_scale_start = {g_SelectionRectangle.right - g_SelectionRectangle.left,
+                   g_SelectionRectangle.bottom - g_SelectionRectangle.top, x, y};
+  ForEachCell(GetSelectionRange(g_SelectionMode), [](int, TextObject* cell) {
+    cell->savedSize = cell->size;
+    cell->savedAspect = int16_t(cell->aspect);
+  });
+}
+
+void ScaleSelection(int flags, int x, int y) {
+  const ScaleStart& s = g_scale_start;
+  const bool height = (flags & kScaleHeight) != 0 && s.height > 0;
+  const bool width = (flags & kScaleWidth) != 0 && s.width > 0;
+  if (!height && !width) return;
+  ForEachCell(GetSelectionRange(g_SelectionMode), [&](int row, TextObject* cell) {
+    if (height) {
+      cell->size = int16_t(Scaled(cell->savedSize, s.height, y - s.y, -600, 600));
+      cell->changeBits |= kAttrSize;
+    }
+    if (width) {
+      cell->aspect = uint16_t(Scaled(cell->savedAspect, s.width, x - s.x, 10, 500));
+      cell->changeBits |= kAttrAspect;
+    }
+    g_PageStore.MarkLineChanged(row, 1);
+  });
+  const TextObject* cursor = g_PageStore.GetTextObject(g_TextCursor.row, g_TextCursor.column, nullptr, 0);
+  if (cursor && cursor->face != 0) g_PageStore.ReportAttributes(kAttrSize | kAttrAspect, 0, cursor);
 }

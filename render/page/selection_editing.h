@@ -6,8 +6,13 @@
 
 struct TextObject;
 
+#include "render/frame/exported_structs.h"
+
 // Widens a selection before an attribute change; nothing in the library sets it.
 extern uint32_t g_SelectionMode;
+// The output's rectangle around the selection, read by the selection scaling;
+// nothing in the library sets it either.
+extern ScreenRect g_SelectionRectangle;
 
 enum : uint32_t {
   kSelectFromLineStart = 0x8000 | 0x4000,
@@ -39,6 +44,20 @@ void ClearSelectionOffsets(const SelectionRange& range);
 // Moves a cell range by dx, dy through its first cell's kern and offset,
 // taken back again by the cell after the range.
 void MoveSelectionCells(const SelectionRange& range, int dx, int dy);
+// Moves the selection by dx, dy: a range inside one line through its cells
+// (MoveSelectionCells); whole lines through their x and their spaces, the
+// lines after them staying in place.
+void MoveSelection(int dx, int dy);
+
+// Scale flags: which sides of the selection box the drag changes.
+enum : int { kScaleWidth = 0x80, kScaleHeight = 0x100 };
+// Starts scaling from the selection rectangle's size, with the drag at (x, y);
+// each selected cell remembers its size and aspect.
+void BeginSelectionScale(int x, int y);
+// The drag now at (x, y): sizes (height) and aspects (width) of the selected
+// cells become the remembered ones times the new box size over the first
+// one; the cursor cell's size and aspect are reported.
+void ScaleSelection(int flags, int x, int y);
 
 bool IsBlankCell(int row, int column);
 int LeadingBlankCount(int row);

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "render/page/attribute_table.h"
+#include "render/page/block_alignment.h"
+#include "render/page/prompt_table.h"
 #include "support/page_store_fixture.h"
 
 namespace {
@@ -100,6 +102,109 @@ TEST_F(SelectionEditingTest, OffsetsMoveToTheCellAfterTheRange) {
   EXPECT_EQ(Cell(0, 3)->verticalOffset, -10);
   MoveSelectionCells(SelectionRange{1, 250, 1, 255}, 1, 1);  // nothing after column 255
   EXPECT_EQ(g_PageStore.GetLine(2)->blocks[0], 0);
+}
+
+TEST_F(SelectionEditingTest, WholeLinesMoveThroughTheirXAndSpacesLeavingTheLinesAfter) {
+  for (int row = 0; row < 5; ++row) {
+    Put(row, "ab");
+    TextLine* line = g_PageStore.GetLine(row);
+    line->blockId = 0, line->ascent = 20, line->descent = 5, line->x = 220;
+  }
+  g_PageStore.LayoutLines(0, 0);  // baselines 69, 95, 121, 147, 173
+  Select(1, 0, 2, 1);
+  MoveSelection(10, 7);
+  const int y[] = {69, 102, 128, 147, 173};
+  const int x[] = {220, 230, 230, 220, 220};
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_EQ(g_PageStore.GetLine(row)->y, y[row]) << row;
+    EXPECT_EQ(g_PageStore.GetLine(row)->x, x[row]) << row;
+  }
+  EXPECT_NE(g_PageStore.ChangeMark(1), 0);
+  EXPECT_EQ(Cell(1, 0)->kern, 0) << "not the cell form";
+
+  Select(4, 1, 4, 1);  // part of a line: the cell form
+  MoveSelection(2, 3);
+  EXPECT_EQ(Cell(4, 1)->kern, 2);
+  EXPECT_EQ(Cell(4, 1)->verticalOffset, 3);
+  EXPECT_EQ(g_PageStore.GetLine(4)->y, 173);
+
+  // A block's first line keeps its baseline in the layout: it is moved itself.
+  g_PageStore.GetLine(6)->blockId = 4;
+  g_PageStore.GetLine(7)->blockId = 4;
+  Put(6, "cd");
+  Put(7, "ef");
+  g_PageStore.GetLine(6)->y = 300;
+  g_PageStore.GetLine(7)->y = 330;
+  Select(6, 0, 6, 1);
+  MoveSelection(0, -4);
+  EXPECT_EQ(g_PageStore.GetLine(6)->y, 296);
+}
+
+TEST_F(SelectionEditingTest, ScalingTakesTheRememberedSizesTimesTheBoxRatio) {
+  Put(0, "abc");
+  Select(0, 0, 0, 1);
+  g_SelectionRectangle = {100, 50, 300, 150};  // 200 by 100
+  BeginSelectionScale(300, 150);
+  const struct {
+    int flags, x, y, size, aspect;
+  } cases[] = {
+      {kScaleHeight | kScaleWidth, 400, 200, 30, 150},
+      {kScaleHeight | kScaleWidth, 300, 150, 20, 100},  // from the remembered values, not the last
+      {kScaleHeight, 500, 10150, 600, 100},               // size at most 600
+      {kScaleWidth, -5000, 150, 600, 10},                 // aspect 10 to 500
+      {kScaleWidth, 1300, 150, 600, 500},
+  };
+  for (const auto& c : cases) {
+    ScaleSelection(c.flags, c.x, c.y);
+    for (int column = 0; column < 2; ++column) {
+      EXPECT_EQ(Cell(0, column)->size, c.size) << c.x << "," << c.y;
+      EXPECT_EQ(Cell(0, column)->aspect, c.aspect) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(g_PromptTable[1].value, c.aspect) << "the cursor cell is reported";
+  }
+  EXPECT_EQ(Cell(0, 0)->changeBits & (kAttrSize | kAttrAspect), kAttrSize | kAttrAspect);
+  EXPECT_EQ(Cell(0, 2)->size, 20) << "outside the selection";
+
+  g_SelectionRectangle = {5, 5, 5, 5};  // an empty box scales nothing
+  BeginSelectionScale(5, 5);
+  ScaleSelection(kScaleHeight | kScaleWidth, 50, 50);
+  EXPECT_EQ(Cell(0, 0)->size, 600);
+  g_SelectionRectangle = {0, 0, 0, 0};
+}
+
+TEST_F(SelectionEditingTest, BlocksAlignByTheirDrawnRows) {
+  for (int row : {3, 4}) {
+    Put(row, "ab");
+    TextLine* line = g_PageStore.GetLine(row);
+    line->blockId = 2, line->extentAbove = 10, line->extentBelow = 4;
+  }
+  g_PageStore.GetLine(3)->y = 200;  // drawn rows 190-234
+  g_PageStore.GetLine(4)->y = 230;
+  Put(5, "zz");
+  g_PageStore.GetLine(5)->blockId = 3;
+  g_PageStore.GetLine(5)->y = 400;
+  const struct {
+    void (*place)(int);
+    int page_type, first_y;
+  } cases[] = {
+      {AlignBlockTop, 6, 58},               // drawn top at the top margin, 48
+      {AlignBlockBottom, 6, 401},           // drawn bottom at the bottom margin, 435
+      {CentreBlockVertically, 6, 230},      // rows 220-264 about the margins' middle
+      {CentreBlockVertically, 4, 230},      // not on roll pages
+      {AlignBlockTop, 4, 58},
+  };
+  for (const auto& c : cases) {
+    g_PageType = int16_t(c.page_type);
+    g_PageStore.ClearChangeMarks();
+    const int before = g_PageStore.GetLine(3)->y;
+    c.place(2);
+    EXPECT_EQ(g_PageStore.GetLine(3)->y, c.first_y);
+    EXPECT_EQ(g_PageStore.GetLine(4)->y, c.first_y + 30) << "the block moves whole";
+    EXPECT_EQ(g_PageStore.GetLine(5)->y, 400) << "other blocks stay";
+    EXPECT_EQ(g_PageStore.ChangeMark(3) != 0, before != c.first_y);
+  }
+  AlignBlockTop(9);  // a block without cells stays where it is
+  EXPECT_EQ(g_PageStore.GetLine(3)->y, 58);
 }
 
 }  // namespace
