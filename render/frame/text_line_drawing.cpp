@@ -62,9 +62,8 @@ int DrawCharacterPass(TextObject& object, int y, int x, int line, int, int pass,
     int stop = g_PageStore.NextTabStop(x, line);
     return stop ? stop - x : kUnknownAdvance;
   }
-  EdgeProfile profile{}, second{};
-  g_GlyphRasteriser.SetEdgeProfile(object, &profile);
-  g_GlyphRasteriser.ClearEdgeProfile(object, &second);
+  g_GlyphRasteriser.SetEdgeProfile(object, nullptr);
+  g_GlyphRasteriser.ClearEdgeProfile(object, nullptr);
   const RenderedCharacter* face = g_GlyphRasteriser.RenderCharacter(object, 0);
   if (!face) return kUnknownAdvance;
   // Header values are copied: building the edge may move every rendering in the pool.
@@ -74,6 +73,7 @@ int DrawCharacterPass(TextObject& object, int y, int x, int line, int, int pass,
   if (x + left <= 1024 && x + right >= 0) {
     if (pass == kEdgePass && (object.edgeKind & 0xFC) != 0) {
       if (const RenderedCharacter* edge = g_GlyphRasteriser.RenderCharacterEdge(object, 0)) {
+        const EdgeProfile& profile = g_GlyphRasteriser.CurrentProfile();
         g_VirtualFrameBuffer.DrawRunList(reinterpret_cast<const uint8_t*>(edge),
                                          y + profile.offset_y + *offset - edge->rows_above,
                                          x + profile.offset_x + edge->first_column, object.colors[4], object.colors[5],
@@ -95,11 +95,14 @@ void DrawTextLine(int count, int line, int pass, BidiOrder* order) {
   for (int p = pass < 0 ? 0 : pass; p <= kFacePass; ++p) DrawPass(count, line, p, order);
 }
 
+bool PagePaletteRegistered();
+bool EditorOverlaysRegistered();
+
 namespace {
 
 const bool g_registered = [] {
   g_RowDrawing.draw_text_line = &DrawTextLine;
-  return true;
+  return PagePaletteRegistered() && EditorOverlaysRegistered();
 }();
 
 }  // namespace

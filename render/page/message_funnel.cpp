@@ -139,6 +139,8 @@ void NotifyPromptChanged(int index) { UI_CallBack(kUiPromptChanged, index, nullp
 
 void NotifyFaceLoaded(int face) { UI_CallBack(kUiFaceLoaded, face, nullptr); }
 
+void NotifyRefresh() { UI_CallBack(kUiRefresh, 0, nullptr); }
+
 int32_t ReportFileError(int32_t error, int32_t flag, const char* file_path, int32_t file_error) {
   if (file_path && error == 0) error = file_error;
   if (error != 0) UI_CallBack(flag ? kUiFileError : 3, error, file_path);

@@ -56,6 +56,8 @@ int32_t CallUI(int32_t code, int32_t value, const char* text);
 int32_t ShowMessage(const char* text, int32_t value);
 void NotifyPromptChanged(int index);
 void NotifyFaceLoaded(int face);
+// Tells the player the page was read again (code 16, value 0, no text).
+void NotifyRefresh();
 
 // Reports a file error. `file_path` names the page-stream file (null: no file);
 // with a file and error 0 the file's own `file_error` is taken. Code 2 when

@@ -213,7 +213,7 @@ void CPageFile::FinishStream(int background, uint32_t flags) {
   }
   SetPromptValueNotify(10, g_PageType);
   SetPromptValueNotify(8, pagePrompt8);
-  CallUI(kUiRefresh, 0, nullptr);
+  NotifyRefresh();
   if ((flags & kParseStopAfterPrompts) != 0 || (setupNameChanged != 0 && (flags & kParseStopOnSetupName) != 0)) return;
   for (int slot = 0; slot < kFaceSlots; ++slot) {
     const char* path = g_PageReaderLinks.face_path(slot);
