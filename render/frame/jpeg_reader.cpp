@@ -1,6 +1,7 @@
-// JPEG through libjpeg, one scan line per row. The library reports errors by
-// jumping out of its error exit; every library call is made from a small
-// wrapper that holds the jump point, so no jump ever crosses a C++ frame.
+// JPEG through libjpeg, one scan line per row, decoded straight into the row
+// buffer. The library reports errors by jumping out of its error exit; every
+// library call is made from a small wrapper that holds the jump point, so no
+// jump ever crosses a C++ frame.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,10 @@
 extern "C" {
 #include <jpeglib.h>
 }
+
+#if !defined(JCS_EXTENSIONS) || !defined(LIBJPEG_TURBO_VERSION_NUMBER)
+#error "the JPEG reader needs libjpeg-turbo (four-byte pixels, skipping scan lines)"
+#endif
 
 #include "render/frame/picture_import.h"
 #include "render/frame/picture_placement.h"
@@ -85,64 +90,90 @@ bool JpegReadLine(JpegSession& s, JSAMPROW line) {
   return jpeg_read_scanlines(&s.info, &line, 1) == 1;
 }
 
+bool JpegSkipLine(JpegSession& s) {
+  if (setjmp(s.jump)) return false;
+  return jpeg_skip_scanlines(&s.info, 1) == 1;
+}
+
 bool JpegFinish(JpegSession& s) {
   if (setjmp(s.jump)) return false;
   return jpeg_finish_decompress(&s.info) != 0;
 }
 
-void ExpandRgbRow(const uint8_t* in, uint32_t* out, int32_t n) {
-  for (int32_t x = 0; x < n; ++x, in += 3)
-    out[x] = uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16;
+// Asks the library for R, G, B, X bytes: each pixel then lands in the row
+// buffer as one little-endian value, R | G<<8 | B<<16 | 0xff<<24.
+bool AskForFourByteRows(jpeg_decompress_struct& info) {
+  if (info.out_color_space != JCS_RGB && info.out_color_space != JCS_GRAYSCALE) return false;
+  info.out_color_space = JCS_EXT_RGBX;
+  return true;
 }
 
-void ExpandGreyRow(const uint8_t* in, uint32_t* out, int32_t n) {
-  for (int32_t x = 0; x < n; ++x) out[x] = uint32_t{in[x]} * 0x10101u;
+// The X byte of the library's pixels becomes transparency 0 (opaque).
+void MakeOpaque(uint32_t* row, int32_t n) {
+  for (int32_t x = 0; x < n; ++x) row[x] &= 0x00ffffffu;
+}
+
+// Scan lines the library decodes together.
+int LinesPerImcuRow(const jpeg_decompress_struct& info) {
+#if JPEG_LIB_VERSION >= 70
+  return info.min_DCT_v_scaled_size * info.max_v_samp_factor;
+#else
+  return info.min_DCT_scaled_size * info.max_v_samp_factor;
+#endif
 }
 
 class CJpegRowSource : public CRowSource {
  public:
-  CJpegRowSource(JpegSession& session, int32_t rows, int32_t columns, int components)
-      : CRowSource(rows, columns, nullptr), session_(session), components_(components),
-        rows_left_(rows) {
-    scanline_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(columns) * components]);
-    if (!scanline_) row_buffer_.reset();
-  }
+  CJpegRowSource(JpegSession& session, int32_t rows, int32_t columns)
+      : CRowSource(rows, columns, nullptr), session_(session), rows_left_(rows),
+        lines_per_imcu_row_(LinesPerImcuRow(session.info)) {}
   int32_t NextRowIndex() override { return next_row_ < rows_ ? next_row_++ : -1; }
-  int ReadRow() override {
+  int ReadRow() override { return NextLine(false); }
+  // The library passes over a line without converting its colours, but only
+  // reliably once its group of lines is decoded: skipping every line of a
+  // group that was never read loses that group's data. The first line of a
+  // group is therefore always read.
+  int DiscardRow() override { return NextLine(true); }
+  bool Failed() const { return failed_; }
+
+ private:
+  int NextLine(bool discard) {
     if (g_ImportEndMark != 0 || failed_) return 0;
     if (rows_left_ <= 0) {
       g_ImportEndMark = 1;
       return 0;
     }
-    --rows_left_;
-    if (!JpegReadLine(session_, scanline_.get())) {
+    const int32_t line = rows_ - rows_left_--;
+    const int32_t group = lines_per_imcu_row_ > 0 ? line / lines_per_imcu_row_ : -1;
+    const bool skip = discard && group >= 0 && group == decoded_group_;
+    bool ok = skip ? JpegSkipLine(session_)
+                   : JpegReadLine(session_, reinterpret_cast<JSAMPROW>(row_buffer_.get()));
+    if (!ok) {
       failed_ = true;
       g_ImportEndMark = -1;
       return 0;
     }
-    if (components_ == 3)
-      ExpandRgbRow(scanline_.get(), row_buffer_.get(), columns_);
-    else
-      ExpandGreyRow(scanline_.get(), row_buffer_.get(), columns_);
+    if (skip) return 1;
+    decoded_group_ = group;
+    if (!discard) MakeOpaque(row_buffer_.get(), columns_);
     return 1;
   }
-  bool Failed() const { return failed_; }
 
- private:
   JpegSession& session_;
-  int components_;
   int32_t rows_left_;
+  const int32_t lines_per_imcu_row_;
+  int32_t decoded_group_ = -1;
   bool failed_ = false;
-  std::unique_ptr<uint8_t[]> scanline_;
 };
 
 int Decode(JpegSession& s, ImportTarget& target, int fit_mode) {
-  if (!JpegReadHeader(s) || !JpegStart(s)) return 2;
-  const int components = s.info.output_components;
-  if (components != 1 && components != 3) return 3;  // CMYK and the like
+  if (!JpegReadHeader(s)) return 2;
+  const bool colour = AskForFourByteRows(s.info);  // not for CMYK and the like
+  if (!JpegStart(s)) return 2;
+  if (!colour || s.info.output_components != 4) return 3;
   const int32_t rows = static_cast<int32_t>(s.info.output_height);
   const int32_t columns = static_cast<int32_t>(s.info.output_width);
-  CJpegRowSource source(s, rows, columns, components);
+  CJpegRowSource source(s, rows, columns);
   if (!source.IsValid()) return 3;
   int result = PlaceIntoTarget(target, source, rows, columns, 0xff000000u, fit_mode);
   if (!source.Failed() && s.info.output_scanline == s.info.output_height && !JpegFinish(s) &&

@@ -24,3 +24,8 @@ const uint32_t* CRowSource::GetRow() {
   pixels_left_ = 0;
   return nullptr;
 }
+
+void CRowSource::SkipRow() {
+  if (row_buffer_) DiscardRow();
+  pixels_left_ = 0;
+}

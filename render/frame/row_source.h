@@ -19,10 +19,13 @@ class CRowSource {
   // Decodes the next row into the row buffer; nonzero when a row was decoded.
   virtual int ReadRow() { return 0; }
   virtual int HasAlpha() { return 0; }
+  // Passes over the next row; nonzero when there was one. A decoder that can
+  // pass over a row more cheaply than decoding it says so here.
+  virtual int DiscardRow() { return ReadRow(); }
 
   // The decoded next row, or null at the end.
   const uint32_t* GetRow();
-  void SkipRow() { GetRow(); }
+  void SkipRow();
 
   // False when the row buffer could not be had.
   bool IsValid() const { return row_buffer_ != nullptr; }

@@ -1,24 +1,31 @@
 #include "render/frame/row_writer.h"
 
+#include <cstring>
 #include <new>
 
 #include "render/frame/row_source.h"
 
 namespace {
 
-inline uint8_t* StoreBgr(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 16);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v);
-  return p + 3;
+// Stored bytes B, G, R (and 255 - transparency) of a pixel value, as one word.
+inline uint32_t StoredBgr(uint32_t v) { return (v >> 16 & 0xffu) | (v & 0xff00u) | (v & 0xffu) << 16; }
+inline uint32_t StoredBgra(uint32_t v) { return StoredBgr(v) | (~v & 0xff000000u); }
+
+inline void PutWord(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
+
+// n pixels of 3 bytes; every pixel but the last is stored as a whole word
+// whose fourth byte the next pixel overwrites.
+inline void StoreBgrRun(uint8_t* p, const uint32_t* source, int32_t n, int32_t step) {
+  for (int32_t i = 0; i + 1 < n; ++i, p += 3) PutWord(p, StoredBgr(source[i * step]));
+  uint32_t last = StoredBgr(source[(n - 1) * step]);
+  p[0] = static_cast<uint8_t>(last);
+  p[1] = static_cast<uint8_t>(last >> 8);
+  p[2] = static_cast<uint8_t>(last >> 16);
 }
 
-inline uint8_t* StoreBgra(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 16);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v);
-  p[3] = static_cast<uint8_t>(255 - (v >> 24));
-  return p + 4;
+template <int32_t kStep>
+inline void StoreBgraRun(uint8_t* p, const uint32_t* source, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) PutWord(p + 4 * i, StoredBgra(source[i * kStep]));
 }
 
 }  // namespace
@@ -79,12 +86,15 @@ void CRowWriter::WriteRow(int32_t target_row, int32_t left_offset, int32_t count
                           int32_t right_fill, uint32_t fill_color, CRowSource& source) {
   SetRow(target_row, true);
   FillPixels(left_offset, fill_color);
+  // Only the first source row of a halved group writes; the others are passed over.
+  const bool counted = row_written_ && target_row >= 0 && target_row < picture_rows_ + 4;
+  if (counted && row_written_[target_row]) {
+    source.SkipRow();
+    return;
+  }
   const uint32_t* row = source.GetRow();
   if (row == nullptr) return;
-  if (row_written_ && target_row >= 0 && target_row < picture_rows_ + 4) {
-    if (row_written_[target_row]) return;
-    row_written_[target_row] = 1;
-  }
+  if (counted) row_written_[target_row] = 1;
   int64_t skip = left_offset < 0 ? -int64_t{left_offset} * step_ : 0;
   int64_t n = int64_t{count} + (left_offset < 0 ? left_offset : 0) + (right_fill < 0 ? right_fill : 0);
   // Never take pixels beyond the source row.
@@ -97,47 +107,49 @@ void CRowWriter::WriteRow(int32_t target_row, int32_t left_offset, int32_t count
 CRowWriter24::CRowWriter24(uint8_t* pixels, const ImportBitmapInfo& info)
     : CRowWriter(pixels, info, static_cast<int32_t>(BitmapStride(info.columns, 24)), 3) {}
 
-void CRowWriter24::PutPixel(uint32_t value) {
-  if (RoomAtCursor() > 0) cursor_ = StoreBgr(cursor_, value);
-}
+void CRowWriter24::PutPixel(uint32_t value) { PutPixels(&value, 1, 1); }
 
 void CRowWriter24::FillPixels(int32_t n, uint32_t value) {
   int32_t room = RoomAtCursor();
   if (n > room) n = room;
-  uint8_t* p = cursor_;
-  for (int32_t i = 0; i < n; ++i) p = StoreBgr(p, value);
-  if (n > 0) cursor_ = p;
+  if (n <= 0) return;
+  StoreBgrRun(cursor_, &value, n, 0);
+  cursor_ += 3 * n;
 }
 
 void CRowWriter24::PutPixels(const uint32_t* source, int32_t n, int32_t step) {
   int32_t room = RoomAtCursor();
   if (n > room) n = room;
-  uint8_t* p = cursor_;
-  for (int32_t i = 0; i < n; ++i, source += step) p = StoreBgr(p, *source);
-  if (n > 0) cursor_ = p;
+  if (n <= 0) return;
+  StoreBgrRun(cursor_, source, n, step);
+  cursor_ += 3 * n;
 }
 
 CRowWriter32::CRowWriter32(uint8_t* pixels, const ImportBitmapInfo& info)
     : CRowWriter(pixels, info, info.columns > 0 ? info.columns * 4 : 0, 4) {}
 
-void CRowWriter32::PutPixel(uint32_t value) {
-  if (RoomAtCursor() > 0) cursor_ = StoreBgra(cursor_, value);
-}
+void CRowWriter32::PutPixel(uint32_t value) { PutPixels(&value, 1, 1); }
 
 void CRowWriter32::FillPixels(int32_t n, uint32_t value) {
   int32_t room = RoomAtCursor();
   if (n > room) n = room;
-  uint8_t* p = cursor_;
-  for (int32_t i = 0; i < n; ++i) p = StoreBgra(p, value);
-  if (n > 0) cursor_ = p;
+  if (n <= 0) return;
+  const uint32_t word = StoredBgra(value);
+  for (int32_t i = 0; i < n; ++i) PutWord(cursor_ + 4 * i, word);
+  cursor_ += 4 * n;
 }
 
 void CRowWriter32::PutPixels(const uint32_t* source, int32_t n, int32_t step) {
   int32_t room = RoomAtCursor();
   if (n > room) n = room;
-  uint8_t* p = cursor_;
-  for (int32_t i = 0; i < n; ++i, source += step) p = StoreBgra(p, *source);
-  if (n > 0) cursor_ = p;
+  if (n <= 0) return;
+  if (step == 1)
+    StoreBgraRun<1>(cursor_, source, n);
+  else if (step == 2)
+    StoreBgraRun<2>(cursor_, source, n);
+  else
+    for (int32_t i = 0; i < n; ++i) PutWord(cursor_ + 4 * i, StoredBgra(source[i * step]));
+  cursor_ += 4 * n;
 }
 
 int CRowWriter32::Flush(int32_t rows, int32_t columns) {
@@ -169,6 +181,14 @@ int CRowWriter32::Finish(int32_t rows, int32_t columns) {
   for (int32_t r = 0; r < rows; ++r) {
     const uint8_t* p = RowAddress(r);
     if (p == nullptr) continue;
+    // A wholly opaque row needs neither report nor premultiplying.
+    uint32_t all = 0xffffffffu;
+    for (int32_t c = 0; c < columns; ++c) {
+      uint32_t w;
+      std::memcpy(&w, p + 4 * c, 4);
+      all &= w;
+    }
+    if (all >> 24 == 0xffu) continue;
     for (int32_t c = 0; c < columns; ++c, p += 4) {
       uint8_t a = p[3];
       if (a != 255) transparent = true;

@@ -42,6 +42,29 @@ TEST(JpegReader, MatchesLibjpegsOwnDecode) {
   }
 }
 
+// Halved rows and columns pass over the rows they drop; the rows kept must
+// still be libjpeg's own, every second pixel of every second row.
+TEST(JpegReader, HalvedPlacementKeepsLibjpegsOwnRows) {
+  struct Case {
+    int width, height, components;
+    bool progressive;
+  };
+  for (Case c : {Case{200, 120, 3, false}, Case{200, 120, 3, true}, Case{210, 131, 1, false}}) {
+    SCOPED_TRACE(c.components * 10 + c.progressive);
+    auto file = fixtures::EncodeJpeg(c.width, c.height, c.components,
+                                     fixtures::JpegTestSamples(c.width, c.height, c.components),
+                                     85, c.progressive);
+    auto reference = fixtures::DecodeJpegReference(file);
+    TestBitmap bmp(50, 80);
+    ASSERT_EQ(Read(file, bmp, 0x0000), 0);  // halved once each way, cropped around the centre
+    const int top = (c.height / 2 & ~1) > 50 ? ((c.height / 2 & ~1) - 50) / 2 : 0;
+    const int left = (c.width / 2 - 80) / 2;
+    for (int r = 0; r < 50; ++r)
+      for (int x = 0; x < 80; ++x)
+        ASSERT_EQ(bmp.At(r, x), Expected(reference, (r + top) * 2, (x + left) * 2)) << r << "," << x;
+  }
+}
+
 TEST(JpegReader, FourComponentPicturesAnswerThreeAndPlaceNothing) {
   auto file = fixtures::EncodeJpeg(8, 8, 4, fixtures::JpegTestSamples(8, 8, 4));
   TestBitmap bmp(8, 8);
