@@ -273,7 +273,9 @@ int CRenderFrameBuffer::SaveDibCopy(bool premultiplied, void** out) {
   if (out) *out = nullptr;
   const uint64_t row_bytes = (static_cast<uint64_t>(columns_) * 4 + 1) & ~uint64_t{1};
   const uint64_t image_bytes = row_bytes * static_cast<uint64_t>(rows_ > 0 ? rows_ : 0);
-  pf::GlobalHandle block = pf::GlobalAllocate(static_cast<size_t>(image_bytes + 40), true);
+  // The header's image size is 32-bit; a larger copy is refused as unobtainable.
+  const bool fits = image_bytes + 40 <= 0xFFFFFFFFu;
+  pf::GlobalHandle block = fits ? pf::GlobalAllocate(static_cast<size_t>(image_bytes + 40), true) : nullptr;
   uint8_t* p = block ? static_cast<uint8_t*>(pf::GlobalLockBlock(block)) : nullptr;
   if (!p) {
     if (block) pf::GlobalFreeBlock(block);

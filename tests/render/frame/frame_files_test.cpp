@@ -17,6 +17,7 @@
 #include "render/page/error_list.h"
 #include "render/page/line_layout.h"
 #include "render/page/prompt_table.h"
+#include "render/page/page_margins.h"
 #include "render/page/page_store.h"
 #include "render/page/row_flag_table.h"
 #include "render/page/text_object.h"
@@ -25,6 +26,8 @@
 #include "support/test_folder.h"
 
 namespace {
+
+using testing_support::BoxRecorder;
 
 constexpr int kRows = 6, kColumns = 10;
 
@@ -223,6 +226,105 @@ TEST_F(FrameFiles, AFailedWriteReportsThePathAndRestoresTheRoll) {
   pf::InjectWriteFailure(-1, 0);
   EXPECT_EQ(g_TextCursor.rollScroll, 0);
   EXPECT_EQ(g_PageStore.GetLine(3)->y, y);
+}
+
+// The header of a roll strip whose text ends at `bottom`; a write failure
+// just after the header keeps the save short.
+std::vector<uint8_t> RollStripHeader(COutputFrameBuffer& out, const std::string& path, int32_t bottom) {
+  g_PageType = 4;
+  g_PageStore.ClearAll();
+  g_PageStore.GetOrAllocateTextObject(3, 0)->code = 'x';
+  g_PageStore.GetLine(3)->y = bottom;
+  g_PageStore.GetLine(3)->descent = 0;
+  pf::InjectWriteFailure(42, 28);
+  EXPECT_EQ(out.SaveStripFile(path.c_str(), true, false, false), -1);
+  pf::InjectWriteFailure(-1, 0);
+  EXPECT_EQ(g_PageStore.GetLine(3)->y, bottom) << "lines put back";
+  std::vector<uint8_t> b;
+  EXPECT_TRUE(pf::ReadWholeFile(path, b));
+  return b;
+}
+
+TEST_F(FrameFiles, TallStripsCountTheirRowsIn32Bits) {
+  const struct { int32_t rows; uint16_t field; } cases[] = {
+      {65535, 65535}, {65536, 0xFFFF}, {70000, 0xFFFF}, {kRows, kRows}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> b = RollStripHeader(out_, Path("TALL.TGA"), c.rows);
+    ASSERT_EQ(b.size(), 42u) << c.rows;
+    EXPECT_EQ(U16(b, 14), c.field) << c.rows;
+    EXPECT_EQ(U32(b, 34), static_cast<uint32_t>(c.rows));
+  }
+}
+
+TEST_F(FrameFiles, RollStripOfTwoPassesReadsBackRunLengthCoded) {
+  FrameBufferInfo info{kColumns, kRows, 32, kRows};
+  g_BackgroundImage.Allocate(info);
+  g_BackgroundImage.SetKeyColor(0xFF4080C0u);
+  g_BackgroundImage.Show();
+  g_PageType = 4;
+  g_PageStore.ClearAll();
+  g_PageStore.GetOrAllocateTextObject(3, 0)->code = 'x';
+  g_PageStore.GetLine(3)->y = kRows + 4;  // text below the frame: two passes
+  g_PageStore.GetLine(3)->descent = 0;
+  const std::string path = Path("STRIP.TGA");
+  const int result = out_.SaveStripFile(path.c_str(), false, true, false);
+  g_BackgroundImage.Hide();
+  ASSERT_EQ(result, 0);
+  const std::vector<uint8_t> b = Bytes(path);
+  EXPECT_EQ(b[2], 10);
+  EXPECT_EQ(b[17], 0x20);
+  EXPECT_EQ(U32(b, 34), static_cast<uint32_t>(kRows + 4));
+  EXPECT_LT(b.size(), 42u + (kRows + 4) * kColumns * 3);
+  TestBitmap bmp(kRows + 4, kColumns);
+  ASSERT_EQ(ReadTgaFile(path.c_str(), bmp.target, 0), 0);
+  // The first pass is the frame as it stands; the second the rows scrolled in,
+  // drawn afresh over the background.
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c) ASSERT_EQ(bmp.At(r, c), FramePixel(r, c)) << r << "," << c;
+  const uint32_t key = bmp.At(kRows, 0);
+  EXPECT_NE(key & 0xFFFFFF, 0u);
+  for (int r = kRows; r < kRows + 4; ++r)
+    for (int c = 0; c < kColumns; ++c) ASSERT_EQ(bmp.At(r, c), key) << r << "," << c;
+  EXPECT_EQ(g_TextCursor.rollScroll, 0);
+  EXPECT_EQ(g_PageStore.GetLine(3)->y, kRows + 4);
+}
+
+TEST_F(FrameFiles, CrawlStripHoldsOneScreenPerScreenWidth) {
+  g_PageType = 5;
+  const PageMargins margins = g_PageMargins;
+  // An empty line ends where it starts, at the left margin; the screen width
+  // right of the right margin is added: extents 5 and 18, one and two screens.
+  for (int left : {2, 15}) {
+    g_PageStore.ClearAll();
+    g_PageMargins.left = static_cast<int16_t>(left);
+    g_PageMargins.right = 7;
+    g_PageStore.GetLine(0)->x = 77;
+    const std::string path = Path("CRAWL.TGA");
+    ASSERT_EQ(out_.SaveTga(path.c_str(), true, true, false), 0);
+    EXPECT_EQ(g_PageStore.GetLine(0)->x, 77) << "put back";
+    const std::vector<uint8_t> b = Bytes(path);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[28]), 6), std::string("Crawl\0", 6));
+    const uint32_t extent = static_cast<uint32_t>(left + kColumns - 7);
+    EXPECT_EQ(U32(b, 38), extent);
+    const uint32_t rows = (extent + kColumns - 1) / kColumns * kRows;
+    EXPECT_EQ(U32(b, 34), rows);
+    EXPECT_EQ(U16(b, 14), rows);
+    TestBitmap bmp(static_cast<int>(rows), kColumns);
+    EXPECT_EQ(ReadTgaFile(path.c_str(), bmp.target, 0), 0) << left;
+  }
+  g_PageMargins = margins;
+}
+
+TEST_F(FrameFiles, DibCopyThatCannotBeHadIsReported) {
+  BoxRecorder boxes;
+  g_ErrorMessagesDisabled = 0;
+  out_.SetSize(65536, 65536);  // 16 GiB: more than the header can describe
+  void* block = &block;
+  EXPECT_EQ(out_.SaveDibCopy(false, &block), -1);
+  EXPECT_EQ(block, nullptr);
+  out_.SetSize(kRows, kColumns);
+  ASSERT_EQ(BoxRecorder::boxes().size(), 1u);
+  EXPECT_EQ(BoxRecorder::boxes()[0].text, "Unable to Allocate Memory for Bitmap");
 }
 
 TEST_F(FrameFiles, DibCopyIsHandedToTheCaller) {
