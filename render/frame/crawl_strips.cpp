@@ -40,16 +40,20 @@ int MeasureCrawlEnd(int length, bool rtl) {
 }
 
 // A line with nothing measurable (no printing cell) has empty extents and a
-// negative strip height; its stored extents give the strip instead.
+// negative strip height; its stored extents give the strip instead, or its
+// ascent and descent when the preparation stored the empty extents too.
 void UseStoredExtents(CrawlScanState& s) {
   const TextLine& line = *g_PageStore.GetLine(0);
-  const int raw_top = line.y - line.extentAbove;
+  const bool stored = line.extentAbove + line.extentBelow >= 0;
+  const int above = stored ? line.extentAbove : line.ascent;
+  const int below = stored ? line.extentBelow : line.descent;
+  const int raw_top = line.y - above;
   const int top = raw_top & ~1;
-  const int bottom = (line.y + line.extentBelow) | 1;
+  const int bottom = (line.y + below) | 1;
   s.strip_top = int16_t(top);
   s.strip_bottom = int16_t(bottom);
   s.strip_height = int16_t(bottom > top ? bottom - top + 1 : 2);
-  s.crawl_position = int16_t(line.extentAbove + g_ScreenLines + (raw_top & 1));
+  s.crawl_position = int16_t(above + g_ScreenLines + (raw_top & 1));
 }
 
 void StripRows(const CrawlScanState& s, int index, int* top, int* bottom) {

@@ -4,6 +4,7 @@
 #include "render/frame/color_boxes.h"
 #include "render/frame/exported_structs.h"
 #include "render/frame/memory_page_loader.h"
+#include "render/frame/page_info.h"
 #include "render/frame/crawl_strips.h"
 #include "render/frame/render_loop.h"
 #include "render/frame/render_frame_buffer.h"
@@ -48,11 +49,7 @@ int32_t SetSubstitutionValue(const char16_t* name, const char16_t* value) { retu
 void RenderPage() { ::RenderPage(); }
 void RollScans(int32_t n) { ::RollScans(n); }
 void CrawlScans(int32_t n) { ::CrawlScans(n); }
-void FillPageInfo(void* page_info) {
-  auto* info = static_cast<PageInfo*>(page_info);
-  info->page_type = PageType();
-  info->length = 0;
-}
+void FillPageInfo(void* page_info) { ::FillPageInfo(static_cast<PageInfo*>(page_info)); }
 void InvalidateAllRows(int line) { ::InvalidateAllRows(line); }
 void RenderNextChangedLine() { g_PageStore.RenderNextChangedLine(); }
 void ReleasePendingStep() { g_RowFlagTable.ReleasePending(0); }

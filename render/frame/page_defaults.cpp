@@ -48,7 +48,7 @@ void PlaceTextArea() {
     if (m.savedTop == -1 || m.savedTop == m.top) {
       m.savedTop = m.top;
       const int c = (m.bottom - m.top) * 2 / 3;
-      ScrollRowFlagsDown(0, g_ScreenLines, c, 0);
+      ScrollRowsDown(0, g_ScreenLines, c, 0);
       m.top = int16_t(m.top + c);
     }
   } else if (m.savedTop != -1) {

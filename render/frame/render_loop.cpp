@@ -1,8 +1,10 @@
 #include "render/frame/render_loop.h"
 
+#include <array>
 #include <vector>
 
 #include "render/frame/color_boxes.h"
+#include "render/frame/command_processor.h"
 #include "render/frame/crawl_strips.h"
 #include "render/frame/render_frame_buffer.h"
 #include "render/frame/video_format.h"
@@ -17,28 +19,73 @@ int32_t g_RenderToRow = 0;
 
 int RenderRows(int top, int bottom) { return g_PageStore.RenderRows(top, bottom); }
 
-void RenderPage() {
-  g_RenderFromRow = 0;
-  g_RenderToRow = g_ScreenLines - 1;
-  g_OutputFrameBuffer.BeginRender();
-  g_RowFlagTable.QueueRelease(0, kRowCount - 1);
-  g_RowFlagTable.ResetRange(0, kRowCount - 1);
-  // Plain and roll pages are one range of rows; a crawl is a stack of
-  // strips; the prepare-only type draws nothing here.
-  if (IsCrawlPageType(g_PageType)) {
-    if (g_RenderFromRow < g_RenderToRow) {
-      g_PageStore.PrepareLinesForRange(1);
-      RunStripLoop(true);
-      g_OutputFrameBuffer.ComposePendingRows();
-      return;
-    }
-  } else if (g_PageType != 1 && g_RenderFromRow < g_RenderToRow) {
-    g_RowFlagTable.MarkRedraw(g_RenderFromRow, g_RenderToRow);
-    RenderRows(g_RenderFromRow, g_RenderToRow);
-    g_RenderFromRow = g_RenderToRow;
+namespace {
+
+constexpr std::array<uint8_t, kRenderModeTypes> BuildRenderModes() {
+  std::array<uint8_t, kRenderModeTypes> modes{};
+  modes[1 - 1] = kRenderPrepareOnly;
+  for (int type = 1; type <= kRenderModeTypes; ++type)
+    if (IsCrawlPageType(type)) modes[type - 1] = kRenderStrips;
+  return modes;
+}
+
+// Up: the rows first+n..end-1 come into first..; down: first..end-n-1 go to first+n...
+bool LimitToBlock(int block, int first, int* end, int n, bool down) {
+  int top = 0, bottom = 0;
+  if (g_PageStore.GetBlockRowRange(block, &top, &bottom) < 0) return false;
+  const int limit = down ? bottom + n : bottom;
+  if (*end > limit) *end = limit;
+  g_PageStore.MarkOtherBlockLines(block, first, *end);
+  return true;
+}
+
+// A negative first shortens the move; false when nothing is left to move.
+bool ClipScrollStart(int* first, int* n) {
+  if (*first < 0) {
+    *n += *first;
+    *first = 0;
   }
-  CompactFaceMemory(1);
-  g_OutputFrameBuffer.ComposePendingRows();
+  return *n > 0;
+}
+
+}  // namespace
+
+const std::array<uint8_t, kRenderModeTypes> kRenderModeTable = BuildRenderModes();
+
+int RenderModeOf(int page_type) {
+  if (page_type < 1 || page_type > kRenderModeTypes) return kRenderRows;
+  return kRenderModeTable[page_type - 1];
+}
+
+int RenderStep(bool first, int mode) {
+  if (g_RenderFromRow >= g_RenderToRow) return 0;
+  if (first) g_CommandProcessor.strip_index = 0;
+  if (first || mode != kRenderStrips) g_PageStore.PrepareLinesForRange(first ? 1 : 0);
+  if (mode == kRenderPrepareOnly) return 0;
+  if (mode == kRenderStrips) return RenderStrip(first);
+  g_RowFlagTable.MarkRedraw(g_RenderFromRow, g_RenderToRow);
+  RenderRows(g_RenderFromRow, g_RenderToRow);
+  g_RenderFromRow = g_RenderToRow;
+  return 0;
+}
+
+void RenderPage(int keep) {
+  if (keep != 1) {
+    g_RenderFromRow = 0;
+    g_RenderToRow = g_ScreenLines - 1;
+    g_OutputFrameBuffer.BeginRender();
+    g_RowFlagTable.QueueRelease(0, kRowCount - 1);
+    g_RowFlagTable.ResetRange(0, kRowCount - 1);
+  }
+  const int mode = RenderModeOf(g_PageType);
+  bool first = true;
+  int r;
+  do {
+    r = RenderStep(first, mode);
+    first = false;
+    CompactFaceMemory(1);
+  } while (r == kStripAgain);
+  if (keep != 1) g_OutputFrameBuffer.ComposePendingRows();
 }
 
 int32_t ScrollCount(int32_t n) {
@@ -47,20 +94,25 @@ int32_t ScrollCount(int32_t n) {
 }
 
 void ScrollRowsUp(int first, int end, int n, int block) {
-  if (first < 0) {
-    n += first;
-    first = 0;
-  }
-  if (n <= 0) return;
+  if (!ClipScrollStart(&first, &n)) return;
+  if (block != -1 && !LimitToBlock(block, first, &end, n, false)) return;
   MarkRowsForRedraw(first + n, end, block);
   ScrollRowFlagsUp(first, end, n, block);
+}
+
+void ScrollRowsDown(int first, int end, int n, int block) {
+  if (!ClipScrollStart(&first, &n)) return;
+  if (block != -1 && !LimitToBlock(block, first, &end, n, true)) return;
+  if (first >= end) return;
+  MarkRowsForRedraw(first, end - n, block);
+  ScrollRowFlagsDown(first, end, n, block);
 }
 
 void RollScans(int32_t n) {
   n = ScrollCount(n);
   g_OutputFrameBuffer.Scroll(n);
   ScrollRowsUp(0, kRowCount, n, -1);
-  g_PageStore.OffsetAllLines(-n);
+  g_PageStore.OffsetBlockLines(-n, -1);
   g_RowFlagTable.ClearBits(0, g_ScreenLines - n - 1, kRowMoved);
   g_OutputFrameBuffer.ComposePendingRows();
   RenderPage();

@@ -201,14 +201,14 @@ int CPageStore::ResizeLine(int row, int new_ascent, int new_descent, int* y, int
   int r = line->y + line->descent + line->spaceBelow;
   const int move = dA + dD;
   if (move > 0) {
-    ScrollRowFlagsDown(r + 1, g_ScreenLines, move, line->blockId);
+    ScrollRowsDown(r + 1, g_ScreenLines, move, line->blockId);
   } else if (move < 0) {
     ScrollRowsUp(r + 1 + move, g_ScreenLines, -move, line->blockId);
     r += move;
   }
   r = std::min(r + dA, int(g_ScreenLines));
   const int box_top = line->y - line->ascent - line->spaceAbove;
-  if (dA > 0) ScrollRowFlagsDown(box_top, r, dA, line->blockId);
+  if (dA > 0) ScrollRowsDown(box_top, r, dA, line->blockId);
   if (dA < 0) ScrollRowsUp(box_top, r, -dA, line->blockId);
   line->ascent = int16_t(line->ascent + dA);
   line->descent = int16_t(line->descent + dD);

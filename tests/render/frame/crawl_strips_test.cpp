@@ -11,47 +11,22 @@
 #include "render/page/glyph_preparation.h"
 #include "render/page/page_store.h"
 #include "render/page/row_flag_table.h"
-#include "support/page_store_fixture.h"
+#include "support/render_loop_fixture.h"
 
 namespace {
 
-using testing_support::PageStoreTest;
+using testing_support::RenderLoopTest;
 
-class CrawlStrips : public PageStoreTest {
+class CrawlStrips : public RenderLoopTest {
  protected:
   void SetUp() override {
-    PageStoreTest::SetUp();
-    g_ColorBoxes.count = 0;
-    for (int r = 0; r < kRowCount; ++r) g_RowFlagTable.SetEntry(r, 0);
-    g_RowFlagTable.ReleasePending(kRowCount);
-    ASSERT_TRUE(g_VirtualFrameBuffer.Allocate());
-    g_RowFlagTable.SetCapacity();
-    ASSERT_TRUE(g_OutputFrameBuffer.Allocate());
-    g_PageStore.PrepareLineGlyphs(-1);
-    saved_type_ = g_PageType;
+    RenderLoopTest::SetUp();
     g_PageType = 5;
-  }
-  void TearDown() override {
-    g_PageType = saved_type_;
-    g_RowFlagTable.QueueRelease(0, kRowCount - 1);
-    g_RowFlagTable.ReleasePending(kRowCount);
-    for (int r = 0; r < kRowCount; ++r) g_RowFlagTable.SetEntry(r, 0);
-    PageStoreTest::TearDown();
   }
   // The crawl line: `n` cells without a typeface, so every strip draws
   // nothing visible (a blank gap as wide as the line).
-  static TextLine* CrawlLine(int n) {
-    for (int c = 0; c < n; ++c) g_PageStore.GetOrAllocateTextObject(0, c)->code = uint16_t('a' + c % 26);
-    TextLine* line = g_PageStore.GetLine(0);
-    line->blockId = 0;
-    line->y = 100;
-    line->x = 0;
-    line->extentAbove = 10;
-    line->extentBelow = 3;
-    return line;
-  }
+  static TextLine* CrawlLine(int n) { return BlankLine(0, n, 100); }
   static int Length() { return g_PageStore.MeasureLine(0, g_PageStore.GetLineLength(0, 0), nullptr, nullptr, nullptr); }
-  int16_t saved_type_ = 0;
 };
 
 TEST_F(CrawlStrips, BlankStripsRunToTheLinesMeasuredEnd) {
