@@ -9,6 +9,7 @@
 #include "render/page/page_store.h"
 #include "render/page/page_store_hooks.h"
 #include "render/page/prompt_table.h"
+#include "render/page/typed_character_redraw.h"
 #include "render/page/view_scrolling.h"
 
 const char kTextBufferFull[] = "TEXT BUFFER FULL";
@@ -140,6 +141,7 @@ void TypeCharacter(uint16_t code) {
   } else {
     OverwriteCharacter(code);
   }
+  RedrawTypedCharacter(row, column);
   if (code != ' ' && !IsCrawlPage()) {
     // On to the next line past the last column or once the pen leaves the
     // drawable width.
