@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/global_memory.h"
+#include "render/frame/picture_import.h"
 #include "render/frame/render_frame_buffer.h"
 #include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
@@ -48,7 +49,7 @@ bool IsCrawlPage(int type) { return type == 5 || (type >= 132 && type <= 135); }
 class FrameFileWriter {
  public:
   explicit FrameFileWriter(const std::string& path) : path_(path) {
-    pf::RemoveFile(path_);
+    ::RemoveFile(path_.c_str());  // always a fresh file
     error_ = file_.Open(path_, pf::OpenMode::Write);
     if (error_ == 0 && !file_.IsOpen()) error_ = -1;
   }

@@ -256,6 +256,28 @@ TEST_F(FrameFiles, TallStripsCountTheirRowsIn32Bits) {
   }
 }
 
+TEST_F(FrameFiles, ARolledPageIsSavedFromItsStart) {
+  g_PageType = 4;
+  g_PageStore.ClearAll();
+  g_PageStore.GetOrAllocateTextObject(3, 0)->code = 'x';
+  g_PageStore.GetLine(3)->y = 20 - 12;  // rolled 12 rows up
+  g_PageStore.GetLine(3)->descent = 0;
+  g_TextCursor.rollScroll = 12;
+  g_TextCursor.row = 3;
+  g_TextCursor.column = 1;
+  const std::string path = Path("ROLLED.TGA");
+  pf::InjectWriteFailure(42, 28);
+  EXPECT_EQ(out_.SaveStripFile(path.c_str(), true, false, false), -1);
+  pf::InjectWriteFailure(-1, 0);
+  const std::vector<uint8_t> b = Bytes(path);
+  ASSERT_EQ(b.size(), 42u);
+  EXPECT_EQ(U32(b, 34), 20u) << "rows counted with the roll scrolled back";
+  EXPECT_EQ(g_PageStore.GetLine(3)->y, 20);
+  EXPECT_EQ(g_TextCursor.rollScroll, 0);
+  EXPECT_EQ(g_TextCursor.row, 0);
+  EXPECT_EQ(g_TextCursor.column, 0);
+}
+
 TEST_F(FrameFiles, RollStripOfTwoPassesReadsBackRunLengthCoded) {
   FrameBufferInfo info{kColumns, kRows, 32, kRows};
   g_BackgroundImage.Allocate(info);

@@ -257,7 +257,8 @@ TEST_F(PageWriterTest, AFailingWriteIsReported) {
   const int before = g_ErrorMessageCount;
   EXPECT_NE(g_PageStore.WriteSetup(path.c_str()), 0);
   pf::InjectWriteFailure(-1, 0);
-  EXPECT_GT(g_ErrorMessageCount, before);
+  ASSERT_GT(g_ErrorMessageCount, before);
+  EXPECT_NE(std::string(ErrorListEntry(g_ErrorMessageCount - 1)).find("FAIL.SET"), std::string::npos);
 }
 
 }  // namespace
