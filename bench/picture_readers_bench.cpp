@@ -116,4 +116,16 @@ void BM_JpegDecodeAndPlace(benchmark::State& state) {
 }
 BENCHMARK(BM_JpegDecodeAndPlace)->Unit(benchmark::kMillisecond);
 
+// The same file into a frame of its own size: the row source and writer alone.
+void BM_JpegDecodeAndPlaceUnscaled(benchmark::State& state) {
+  TestBitmap frame(1080, 1920);
+  for (auto _ : state) {
+    if (ReadImportMemory(HdJpeg().data(), HdJpeg().size(), frame.target, 0, ReadJpegStream) != 0)
+      state.SkipWithError("reader failed");
+    benchmark::DoNotOptimize(frame.bytes.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 1920 * 1080);
+}
+BENCHMARK(BM_JpegDecodeAndPlaceUnscaled)->Unit(benchmark::kMillisecond);
+
 }  // namespace

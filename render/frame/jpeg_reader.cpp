@@ -122,10 +122,15 @@ int LinesPerImcuRow(const jpeg_decompress_struct& info) {
 #endif
 }
 
+// The library stores lines that start on a 16-byte boundary past the cache,
+// and the row is read again at once: one value in front keeps it off that
+// boundary (and in the cache).
+constexpr int32_t kRowLead = 1;
+
 class CJpegRowSource : public CRowSource {
  public:
   CJpegRowSource(JpegSession& session, int32_t rows, int32_t columns)
-      : CRowSource(rows, columns, nullptr), session_(session), rows_left_(rows),
+      : CRowSource(rows, columns, nullptr, kRowLead), session_(session), rows_left_(rows),
         lines_per_imcu_row_(LinesPerImcuRow(session.info)) {}
   int32_t NextRowIndex() override { return next_row_ < rows_ ? next_row_++ : -1; }
   int ReadRow() override { return NextLine(false); }
@@ -147,7 +152,7 @@ class CJpegRowSource : public CRowSource {
     const int32_t group = lines_per_imcu_row_ > 0 ? line / lines_per_imcu_row_ : -1;
     const bool skip = discard && group >= 0 && group == decoded_group_;
     bool ok = skip ? JpegSkipLine(session_)
-                   : JpegReadLine(session_, reinterpret_cast<JSAMPROW>(row_buffer_.get()));
+                   : JpegReadLine(session_, reinterpret_cast<JSAMPROW>(row_));
     if (!ok) {
       failed_ = true;
       g_ImportEndMark = -1;
@@ -155,7 +160,7 @@ class CJpegRowSource : public CRowSource {
     }
     if (skip) return 1;
     decoded_group_ = group;
-    if (!discard) MakeOpaque(row_buffer_.get(), columns_);
+    if (!discard) MakeOpaque(row_, columns_);
     return 1;
   }
 

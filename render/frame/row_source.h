@@ -6,7 +6,8 @@
 
 class CRowSource {
  public:
-  CRowSource(int32_t rows, int32_t columns, const uint32_t* palette);
+  // `lead` values of the buffer are left unused in front of the row.
+  CRowSource(int32_t rows, int32_t columns, const uint32_t* palette, int32_t lead = 0);
   virtual ~CRowSource();
   CRowSource(const CRowSource&) = delete;
   CRowSource& operator=(const CRowSource&) = delete;
@@ -38,6 +39,7 @@ class CRowSource {
   const uint32_t* palette_;
   int32_t next_row_ = 0;
   std::unique_ptr<uint32_t[]> row_buffer_;
+  uint32_t* row_ = nullptr;  // the row in the buffer, after the lead
   int32_t pixels_left_ = 0;
   int32_t pixel_index_ = 0;
 };
