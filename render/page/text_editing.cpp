@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "render/page/bidi_line_order.h"
+#include "render/page/measured_editing.h"
 #include "render/page/message_funnel.h"
 #include "render/page/page_margins.h"
 #include "render/page/page_store.h"
@@ -69,6 +70,14 @@ void MoveLine(int from, int to) {
 }  // namespace
 
 void FreeLineBlocks(int row) { FreeBlocksFrom(row, 0); }
+
+void FreeBlocksOfLine(TextLine* line) {
+  if (line == nullptr) return;
+  for (uint16_t& n : line->blocks) {
+    if (n != 0) g_PageStore.FreeBlock(n);
+    n = 0;
+  }
+}
 
 void FreeBlocksFrom(int row, int column) {
   if (row < 0 || row >= kPageRows) return;
@@ -256,6 +265,15 @@ void CursorEnd() {
   while (last + 1 < kPageRows && g_PageStore.GetLine(last + 1)->blockId == g_TextCursor.blockId &&
          LineLength(last + 1) > 0)
     ++last;
+  if (last == row && g_TextCursor.blockId != 0) {
+    g_TextCursor.blockId = 0;  // already there: on to the last line of block 0
+    for (int r = kPageRows - 1; r >= 0; --r) {
+      if (g_PageStore.GetLine(r)->blockId == 0 && LineLength(r) > 0) {
+        last = r;
+        break;
+      }
+    }
+  }
   MoveCursor(last, std::min(LineLength(last), kLastLineColumn));
 }
 
@@ -344,10 +362,16 @@ void InsertLineAtCursor() {
 
 void DeleteLine(int row) {
   if (IsCrawlPage() || row < 0 || row >= kPageRows) return;
+  const TextLine gone = *g_PageStore.GetLine(row);
+  const bool first_of_block = gone.blockId > 0 && (row == 0 || g_PageStore.GetLine(row - 1)->blockId != gone.blockId);
   FreeLineBlocks(row);
   for (int r = row; r + 1 < kPageRows; ++r) MoveLine(r + 1, r);
   g_PageStore.ResetLine(kPageRows - 1);
   g_PageStore.GetLine(kPageRows - 1)->blockId = -1;
+  // The layout keeps a block's first baseline: the lines left move up into
+  // the deleted line's place themselves.
+  if (first_of_block && g_PageStore.GetLine(row)->blockId == gone.blockId)
+    g_PageStore.OffsetBlockLines(-(gone.ascent + gone.descent + gone.spaceAbove + gone.spaceBelow + 1), gone.blockId);
   JoinCursorBlock(g_TextCursor.row);
   g_PageStore.MarkLinesChangedFrom(row);
   Relayout(row);
@@ -377,7 +401,8 @@ bool SplitLine(int row, int column) {
   g_PageStore.ClearLineFrom(row, column == 0 ? 0 : column);
   if (column == 0) g_PageStore.GetLine(row)->blockId = block_id;
   g_PageStore.MarkLineChanged(row, 1);
-  g_PageStore.MarkLineChanged(row + 1, 1);
+  ResetSpaceAbove(row + 1);
+  ResetSpaceBelow(row + 1);
   return true;
 }
 

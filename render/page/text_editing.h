@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+struct TextLine;
 struct TextObject;
 
 extern const char kTextBufferFull[];
@@ -47,6 +48,7 @@ void InsertTopLine(int block_id, int32_t y, int32_t x);
 // first line that holds cells. Returns the lines of the block left.
 int DeleteBlockLines(int block_id, bool all);
 void FreeLineBlocks(int row);
+void FreeBlocksOfLine(TextLine* line);
 // Frees every block of the line that starts at or after `column`.
 void FreeBlocksFrom(int row, int column);
 // Whether `cell` points one past the shared empty block.

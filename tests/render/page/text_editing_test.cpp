@@ -223,3 +223,64 @@ TEST_F(TextEditingTest, DeleteToPageEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextEditingTest, EndGoesOnToBlockZeroAndASplitLineGetsFreshSpaces) {
+  for (int row = 0; row < 6; ++row) g_PageStore.GetLine(row)->blockId = row < 3 ? 0 : 5;
+  Put(1, "zero");
+  Put(3, "five");
+  Put(4, "more");
+  g_TextCursor.blockId = 5;
+  Cursor(3, 0);
+  CursorEnd();
+  EXPECT_EQ(g_TextCursor.column, 4);
+  CursorEnd();
+  EXPECT_EQ(g_TextCursor.row, 4) << "the block's last line";
+  CursorEnd();
+  EXPECT_EQ(g_TextCursor.row, 1) << "already there: block 0's last line";
+  EXPECT_EQ(g_TextCursor.column, 4);
+  EXPECT_EQ(g_TextCursor.blockId, 0);
+
+  TextLine* line = g_PageStore.GetLine(4);
+  line->ascent = 50, line->descent = 20, line->spaceAbove = 7, line->spaceBelow = 3;
+  ASSERT_TRUE(SplitLine(4, 2));
+  const TextLine* split = g_PageStore.GetLine(5);
+  EXPECT_EQ(split->blockId, 5);
+  EXPECT_EQ(split->ascent, 17) << "measured again: its cells draw nothing";
+  EXPECT_EQ(split->descent, 6);
+  EXPECT_EQ(split->spaceAbove, 0);
+  EXPECT_EQ(split->spaceBelow, 0);
+  EXPECT_NE(g_PageStore.ChangeMark(5), 0);
+}
+
+TEST_F(TextEditingTest, DeletingABlocksFirstLineMovesTheRestIntoItsPlace) {
+  for (int row = 10; row < 13; ++row) {
+    Put(row, "x");
+    TextLine* line = g_PageStore.GetLine(row);
+    line->blockId = 3, line->ascent = 20, line->descent = 5, line->spaceAbove = 2, line->spaceBelow = 1;
+    line->y = 200 + 30 * (row - 10);
+  }
+  g_PageStore.LayoutLines(10, 3);  // baselines 200, 229, 258
+  const int second = g_PageStore.GetLine(11)->y;
+  const int top = g_PageStore.LineTop(10);
+  DeleteLine(10);
+  EXPECT_EQ(g_PageStore.LineTop(10), top) << "the block's top stays";
+  EXPECT_EQ(g_PageStore.GetLine(10)->y, second - 29);
+  EXPECT_EQ(g_PageStore.GetLine(11)->y, second);
+
+  DeleteLine(11);  // not the first: the block's first line stays
+  EXPECT_EQ(g_PageStore.GetLine(10)->y, second - 29);
+
+  Put(20, std::string(70, 'f'));
+  TextLine copy = *g_PageStore.GetLine(20);
+  FreeBlocksOfLine(g_PageStore.GetLine(20));
+  EXPECT_EQ(BlocksOf(20), 0);
+  for (uint16_t n : copy.blocks)
+    if (n) {
+      EXPECT_FALSE(g_PageStore.IsBlockInUse(n));
+    }
+  FreeBlocksOfLine(nullptr);
+}
+
+}  // namespace
