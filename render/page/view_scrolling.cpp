@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-#include "render/frame/render_frame_buffer.h"
-#include "render/frame/render_loop.h"
-#include "render/frame/video_format.h"
+#include "render/frame/view_editing.h"
 #include "render/page/bidi_line_order.h"
 #include "render/page/page_margins.h"
 #include "render/page/page_store.h"
 #include "render/page/page_store_hooks.h"
-#include "render/page/row_flag_table.h"
 
 namespace {
 
@@ -17,11 +14,12 @@ constexpr int kCrawlStep = 500;
 
 bool IsRollPage() { return IsRollPageType(g_PageType); }
 
-// Marks the lines whose box meets the rows first..last changed.
-void MarkLinesMeeting(int first, int last) {
-  for (int row = 0; row < kPageRows; ++row)
-    if (g_PageStore.LineHasBlocks(row) && g_PageStore.LineTop(row) <= last && g_PageStore.LineBottom(row) >= first)
-      g_PageStore.MarkLineChanged(row, 1);
+// The roll view on or back by n rows when n is positive.
+void RollOn(int n) {
+  if (n > 0) ScrollViewUp(n);
+}
+void RollBack(int n) {
+  if (n > 0) ScrollViewDown(n);
 }
 
 void MoveCursorTo(int row, int column) {
@@ -63,34 +61,12 @@ void PageCrawl(bool forward) {
   g_PageStoreHooks.invalidate_all_rows(0);
 }
 
-// The roll view on by n rows: the lines move up and the rows scroll with them.
-void RollViewOn(int n) {
-  if (n <= 0) return;
-  g_TextCursor.rollScroll += n;
-  g_PageStore.OffsetBlockLines(-n, -1);
-  ScrollRowsUp(0, g_ScreenLines, std::min<int>(n, g_ScreenLines), -1);
-  g_PageStoreHooks.update_all_row_states();
-  MarkLinesMeeting(g_PageMargins.bottom - n, g_PageMargins.bottom);
-}
-
-// The roll view back by n rows.
-void RollViewBack(int n) {
-  if (n <= 0) return;
-  g_TextCursor.rollScroll -= n;
-  g_PageStore.OffsetBlockLines(n, -1);
-  const int rows = std::min<int>(n, g_ScreenLines);
-  if (rows < g_ScreenLines) MarkRowsForRedraw(0, g_ScreenLines - rows, -1);
-  ScrollRowFlagsDown(0, g_ScreenLines, rows, -1);
-  g_PageStoreHooks.update_all_row_states();
-  MarkLinesMeeting(0, rows);
-}
-
 }  // namespace
 
 void ScrollToShowLine(int row) {
   if (g_PageStore.GetLine(row) == nullptr) return;
   if (IsRollPage()) {
-    RollViewOn(g_PageStore.LineBottom(row) - g_PageMargins.bottom);
+    RollOn(g_PageStore.LineBottom(row) - g_PageMargins.bottom);
   } else if (g_PageStore.LineTop(row) > g_PageMargins.bottom && g_TextCursor.row > 0) {
     MoveCursorTo(g_TextCursor.row - 1, g_TextCursor.column);
     const TextLine* line = g_PageStore.GetLine(g_TextCursor.row);
@@ -100,7 +76,7 @@ void ScrollToShowLine(int row) {
 
 void ScrollBackToShowLine(int row) {
   if (g_PageStore.GetLine(row) == nullptr || !IsRollPage()) return;
-  RollViewBack(std::min(g_PageMargins.top - g_PageStore.LineTop(row), g_TextCursor.rollScroll));
+  RollBack(std::min(g_PageMargins.top - g_PageStore.LineTop(row), g_TextCursor.rollScroll));
 }
 
 void ScrollCrawlToColumn(int row, int column) {
@@ -124,7 +100,7 @@ void ScrollCrawlToColumn(int row, int column) {
 
 void PageUpKey() {
   if (IsRollPage()) {
-    RollViewBack(std::min(g_PageMargins.bottom - g_PageMargins.top, g_TextCursor.rollScroll));
+    RollBack(std::min(g_PageMargins.bottom - g_PageMargins.top, g_TextCursor.rollScroll));
   } else if (IsCrawlPage()) {
     PageCrawl(false);
   } else {
@@ -135,7 +111,7 @@ void PageUpKey() {
 void PageDownKey() {
   if (IsRollPage()) {
     const int left = g_PageStore.GetLastLineBottom() - g_PageMargins.bottom;
-    RollViewOn(std::min(g_PageMargins.bottom - g_PageMargins.top, left));
+    RollOn(std::min(g_PageMargins.bottom - g_PageMargins.top, left));
   } else if (IsCrawlPage()) {
     PageCrawl(true);
   } else {
@@ -145,6 +121,6 @@ void PageDownKey() {
 }
 
 void UndoRollScroll() {
-  if (g_TextCursor.rollScroll > 0) RollViewBack(g_TextCursor.rollScroll);
-  if (g_TextCursor.rollScroll < 0) RollViewOn(-g_TextCursor.rollScroll);
+  if (g_TextCursor.rollScroll > 0) RollBack(g_TextCursor.rollScroll);
+  if (g_TextCursor.rollScroll < 0) RollOn(-g_TextCursor.rollScroll);
 }
