@@ -8,8 +8,13 @@
 
 #include "platform/clipboard.h"
 #include "render/page/bidi_line_order.h"
+#include "render/frame/video_format.h"
 #include "render/page/face_memory.h"
+#include "render/page/glyph_rasteriser.h"
+#include "render/page/logo_rendering.h"
+#include "support/face_pool.h"
 #include "support/page_store_fixture.h"
+#include "support/picture_fixtures.h"
 
 namespace {
 
@@ -210,6 +215,43 @@ TEST_F(ClipboardTransferTest, HostileBlocksAreReadWithinTheirSize) {
   const TextObject* second = g_PageStore.GetTextObject(0, 1);
   EXPECT_FALSE(IsLogoFace(second->face)) << "a logo that does not load stays a character";
   EXPECT_EQ(g_PageStore.GetTextObject(0, 2)->code, 'q');
+}
+
+// A logo cell copied and pasted back from the authoring program: its picture
+// is loaded again from the path that came with it.
+TEST_F(ClipboardTransferTest, APastedLogoCellLoadsItsPictureAgain) {
+  testing_support::FacePoolGuard pool(4);
+  const int32_t saved_pixel_width = g_PixelWidth;
+  g_PixelWidth = 16;
+  g_GlyphRasteriser.Reset();
+  SetFacePictureEncoder(&g_LogoRenderer);
+  SetLogoRenderings(&g_LogoRenderer);
+  fixtures::BmpSpec bmp;
+  bmp.width = bmp.height = 4;
+  bmp.pixels.assign(16, fixtures::Rgb(10, 200, 30));
+  const std::string path = testing_support::LibraryPath(testing_support::WriteFixture("paste_logo.bmp", fixtures::MakeBmp(bmp)));
+  const int face = g_FaceMemory.LoadLogoImage(path.c_str(), 0);
+  ASSERT_TRUE(IsLogoFace(face));
+
+  PutText(0, "A B");
+  Put(0, 1, 255, uint8_t(face));
+  Select(0, 0, 0, 2);
+  ASSERT_EQ(CopySelectionToClipboard(), kCopyDone);
+  EXPECT_EQ(g_PageStore.GetTextObject(0, 1)->face, face) << "the page keeps its logo";
+  g_PageStore.ClearLineFrom(0, 0);
+  g_FaceMemory.UnloadLogos();
+
+  pf::SetClipboardOwnerTitleForTest(kCellFormatOwner);
+  g_TextCursor = TextCursor{0, 2, 0, 2, 0, 0};
+  ASSERT_TRUE(PasteFromClipboard());
+  const TextObject* logo = g_PageStore.GetTextObject(2, 1);
+  ASSERT_TRUE(IsLogoFace(logo->face));
+  EXPECT_EQ(logo->code, 255);
+  EXPECT_EQ(logo->form, 0);
+  EXPECT_STREQ(g_FaceMemory.GetLogoPath(LogoNumberOfFace(logo->face)), path.c_str());
+  EXPECT_EQ(g_PageStore.GetTextObject(2, 2)->code, 'B');
+  g_PageStore.ClearLineFrom(2, 0);
+  g_PixelWidth = saved_pixel_width;
 }
 
 }  // namespace
