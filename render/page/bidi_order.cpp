@@ -65,6 +65,10 @@ void BidiRunReverser::CloseRun() {
 
 int ShapeAndOrderString(const uint16_t* text, BidiOrder* order, uint16_t* output,
                         int output_size) {
+  // Callers that want only the shaped text pass no order: a scratch one,
+  // kept off the stack for its size, takes the map.
+  static BidiOrder scratch;
+  if (order == nullptr) order = &scratch;
   int len = 0;
   while (len < kShapedTextMax && text[len] != 0) ++len;
   order->reordered = 0;

@@ -46,5 +46,6 @@ class BidiRunReverser {
 // Shapes and orders a zero-terminated UTF-16 text of up to 100 characters.
 // Returns 1 with the visual text in `output` (cut to output_size - 1 and
 // terminated) when a run was reversed; else 0 with `output` untouched.
+// `order` may be null.
 int ShapeAndOrderString(const uint16_t* text, BidiOrder* order, uint16_t* output,
                         int output_size);

@@ -87,6 +87,16 @@ TEST(ShapeAndOrderString, ShapesAndReversesArabic) {
             (std::vector<uint16_t>{'x', 0x0663, 0x060C, kBehIsolated, 'y', 0}));
 }
 
+TEST(ShapeAndOrderString, WithoutAnOrderGivesTheShapedText) {
+  const uint16_t text[] = {kBeh, kBeh, 0};
+  uint16_t out[4] = {};
+  EXPECT_EQ(ShapeAndOrderString(text, nullptr, out, 4), 1);
+  EXPECT_EQ(out[0], kBehFinal);
+  EXPECT_EQ(out[1], kBehInitial);
+  const uint16_t latin[] = {'a', 'b', 0};
+  EXPECT_EQ(ShapeAndOrderString(latin, nullptr, out, 4), 0);
+}
+
 TEST(ShapeAndOrderString, MixedRunsInALeftToRightText) {
   int result = 0;
   const auto out = Shape({'a', 'b', 0x05D0, 0x05D1, ' ', 0x05D2, 'c', ' '}, 20, &result);
