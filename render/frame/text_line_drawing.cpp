@@ -92,7 +92,11 @@ int DrawCharacterPass(TextObject& object, int y, int x, int line, int, int pass,
 
 void DrawTextLine(int count, int line, int pass, BidiOrder* order) {
   if (count <= 0) return;
-  for (int p = pass < 0 ? 0 : pass; p <= kFacePass; ++p) DrawPass(count, line, p, order);
+  // Passes 0-3, 5 and 6 draw nothing and would only walk the line again with
+  // the same pen: a line from a pass up to 4 takes its edge pass, then every
+  // line its face pass, so all of its edges lie under all of its faces.
+  if (pass <= kEdgePass) DrawPass(count, line, kEdgePass, order);
+  if (pass <= kFacePass) DrawPass(count, line, kFacePass, order);
 }
 
 bool PagePaletteRegistered();

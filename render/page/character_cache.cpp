@@ -212,9 +212,12 @@ bool CCharacterCache::CompactPool(int flags) {
     if (flags == kCompactReset) return false;
   }
   const bool stepping = (flags & kCompactStepBit) != 0;
+  // Within one whole pass nothing else runs: once no face lies above the
+  // cursor none will, and the slots need not be searched again.
+  bool faces_passed = false;
   for (;;) {
     // The lowest face block at or above the cursor.
-    if (!next_face_ || next_face_ < cursor_ || g_FaceSlots[candidate_slot_].data != next_face_) {
+    if (!faces_passed && (!next_face_ || next_face_ < cursor_ || g_FaceSlots[candidate_slot_].data != next_face_)) {
       next_face_ = nullptr;
       for (int s = 0; s < kFaceSlotCount; ++s) {
         uint8_t* d = g_FaceSlots[s].data;
@@ -223,6 +226,7 @@ bool CCharacterCache::CompactPool(int flags) {
           candidate_slot_ = s;
         }
       }
+      faces_passed = next_face_ == nullptr && !stepping;
     }
     // The lowest rendering at or above the cursor: items lie in rising address order.
     next_rendering_ = nullptr;
