@@ -45,7 +45,7 @@ void ColorBytes(PageStreamWriter& out, const TextColor& c) {
   out.Bytes(bytes, 6);
 }
 
-void ColorCode(PageStreamWriter& out, const TextColor& c, int selector, WriteMarks& marks, bool own_line) {
+void WriteColorCode(PageStreamWriter& out, const TextColor& c, int selector, WriteMarks& marks, bool own_line) {
   if (own_line) out.Byte(13);
   Code(out, 60);
   out.Word(selector);
@@ -57,7 +57,7 @@ void ColorCode(PageStreamWriter& out, const TextColor& c, int selector, WriteMar
 bool SameColor(const TextColor& a, const TextColor& b) { return std::memcmp(&a, &b, sizeof(TextColor)) == 0; }
 
 // a * 65535 / b, 0 for a zero divisor.
-void Fraction(PageStreamWriter& out, int a, int b) {
+void WriteFraction(PageStreamWriter& out, int a, int b) {
   out.Word(b != 0 ? static_cast<int>((static_cast<int64_t>(a) * 65535) / b) : 0);
 }
 
@@ -127,7 +127,7 @@ void WriteColorSpread(PageStreamWriter& out, int n) {
     out.Long(s.slope);
     out.Byte(keys);
     for (int i = 0; i < keys; ++i) {
-      Fraction(out, s.keys[i].position, s.keyLength);
+      WriteFraction(out, s.keys[i].position, s.keyLength);
       SpreadColor(out, s.keys[i].color);
     }
   } else if (s.kind == kSpreadFourCorners && (s.flags & 2) != 0) {
@@ -138,8 +138,8 @@ void WriteColorSpread(PageStreamWriter& out, int n) {
     LongRecord(out, 196, 31);
     out.Word(n + 0xC000);
     for (const auto* c : {&s.topLeft, &s.topRight, &s.bottomLeft, &s.bottomRight, &s.centre}) SpreadColor(out, *c);
-    Fraction(out, s.centreRow, s.rowsSize);
-    Fraction(out, s.centreColumn, s.columnsSize);
+    WriteFraction(out, s.centreRow, s.rowsSize);
+    WriteFraction(out, s.centreColumn, s.columnsSize);
   } else {
     return;
   }
@@ -171,10 +171,10 @@ void WriteObjectAttributes(PageStreamWriter& out, const TextObject& o, WriteMark
     const TextColor& first = o.colors[pair[0]];
     const TextColor& second = o.colors[pair[1]];
     if (SameColor(first, second)) {
-      ColorCode(out, first, 0xE000 + pair[2], marks, false);
+      WriteColorCode(out, first, 0xE000 + pair[2], marks, false);
     } else {
-      ColorCode(out, first, 0xE300 + pair[2], marks, false);
-      ColorCode(out, second, 0xE0C0 + pair[2], marks, false);
+      WriteColorCode(out, first, 0xE300 + pair[2], marks, false);
+      WriteColorCode(out, second, 0xE0C0 + pair[2], marks, false);
     }
   }
   Code(out, 21), out.Byte(o.spread);
@@ -301,10 +301,10 @@ void WriteCellAttributes(PageStreamWriter& out, const TextObject& cell, BodyStat
     last.colors[pair[0]] = first;
     last.colors[pair[1]] = second;
     if (SameColor(first, second)) {
-      ColorCode(out, first, 0xE000 + pair[2], marks, true);
+      WriteColorCode(out, first, 0xE000 + pair[2], marks, true);
     } else {
-      if (first_differs) ColorCode(out, first, 0xE300 + pair[2], marks, true);
-      if (second_differs) ColorCode(out, second, 0xE0C0 + pair[2], marks, true);
+      if (first_differs) WriteColorCode(out, first, 0xE300 + pair[2], marks, true);
+      if (second_differs) WriteColorCode(out, second, 0xE0C0 + pair[2], marks, true);
     }
   }
   if (cell.spread != last.spread) Code(out, 21), out.Byte(cell.spread), last.spread = cell.spread;
@@ -315,7 +315,7 @@ void WriteCellAttributes(PageStreamWriter& out, const TextObject& cell, BodyStat
 
 void WriteTextBody(PageStreamWriter& out, WriteMarks& marks) {
   out.Byte(12);
-  out.TextLine("Pictavia ");
+  out.WriteTextLine("Pictavia ");
   int lines = 1;
   if (IsCrawlPage()) {
     g_PageStore.GetLine(0)->x = g_PageMargins.left;
@@ -350,7 +350,7 @@ void WriteTextBody(PageStreamWriter& out, WriteMarks& marks) {
       } else if (IsSubstitutionCode(cell.code) && GetSubstitutionSource(cell.code) >= 0) {
         WriteVariable(out, cell.code);
       } else {
-        out.Character(cell.code);
+        out.WriteCharacter(cell.code);
       }
     }
     out.Byte(13), out.Byte(10);
@@ -360,7 +360,7 @@ void WriteTextBody(PageStreamWriter& out, WriteMarks& marks) {
     if (!marks.faces[face]) continue;
     const char* path = g_PageReaderLinks.face_path(face - 1);
     out.Byte(13);
-    Code(out, 59), out.Word(face - 33), out.TextLine(path != nullptr ? path : "");
+    Code(out, 59), out.Word(face - 33), out.WriteTextLine(path != nullptr ? path : "");
     out.Byte(10);
     WriteLogoImage(out, face - 33);
   }
@@ -374,12 +374,12 @@ void WriteFacePaths(PageStreamWriter& out, int code, int first_slot, int count) 
     if (path == nullptr || path[0] == 0) continue;
     if (any) Code(out, code);
     out.Word(i + 1);
-    out.TextLine(path);
+    out.WriteTextLine(path);
     any = true;
   }
   if (!any) {
     out.Word(1);
-    out.TextLine("");
+    out.WriteTextLine("");
   }
 }
 
@@ -450,7 +450,7 @@ int32_t CPageFile::WriteRecords(PageStreamWriter& out, const uint8_t* codes) {
           case kValueVerticalByte:
           case kValueAspectByte: out.Byte(value & 0xFF); break;
           case kValueText:
-            out.TextLine(entry.target == kTargetPrompt ? PromptText(entry.prompt)
+            out.WriteTextLine(entry.target == kTargetPrompt ? PromptText(entry.prompt)
                                                        : entry.target == kTargetWorkingPath ? g_WorkingPath : "");
             break;
           case kValueSpecial:
@@ -463,14 +463,14 @@ int32_t CPageFile::WriteRecords(PageStreamWriter& out, const uint8_t* codes) {
                 out.Word(0);
                 break;
               case 41: out.Word(top), out.Word(g_PageMargins.bottom), out.Word(g_PageMargins.left), out.Word(g_PageMargins.right); break;
-              case 51: out.TextLine(PromptText(15)); break;
+              case 51: out.WriteTextLine(PromptText(15)); break;
               case 54:
-                out.Byte(1), out.TextLine(PromptText(31));
-                for (int sub = 2; sub <= 5; ++sub) Code(out, 54), out.Byte(sub), out.TextLine(PromptText(31));
-                Code(out, 54), out.Byte(6), out.TextLine(PromptText(68));
-                Code(out, 54), out.Byte(7), out.TextLine(PromptText(65));
+                out.Byte(1), out.WriteTextLine(PromptText(31));
+                for (int sub = 2; sub <= 5; ++sub) Code(out, 54), out.Byte(sub), out.WriteTextLine(PromptText(31));
+                Code(out, 54), out.Byte(6), out.WriteTextLine(PromptText(68));
+                Code(out, 54), out.Byte(7), out.WriteTextLine(PromptText(65));
                 break;
-              case 55: out.TextLine(PromptText(36)); break;
+              case 55: out.WriteTextLine(PromptText(36)); break;
               case 57: WriteFacePaths(out, 57, 0, 25), wrote57 = true; break;
               case 58: WriteFacePaths(out, 58, 25, 8), wrote58 = true; break;
               case 59: WriteFacePaths(out, 59, 33, 16); break;
@@ -513,14 +513,14 @@ int32_t CPageFile::WriteRecords(PageStreamWriter& out, const uint8_t* codes) {
         for (int n = 1; n <= kLastTypeface; ++n) {
           const char* path = g_PageReaderLinks.face_path(n - 1);
           if (!marks.faces[n] || path == nullptr) continue;
-          Code(out, 57), out.Word(n), out.TextLine(path);
+          Code(out, 57), out.Word(n), out.WriteTextLine(path);
         }
       }
       if (!wrote58) {
         for (int t = 1; t <= 8; ++t) {
           const char* path = g_PageReaderLinks.face_path(t + 24);
           if (!marks.faces[25 + t] || path == nullptr) continue;
-          Code(out, 58), out.Word(t), out.TextLine(path);
+          Code(out, 58), out.Word(t), out.WriteTextLine(path);
         }
       }
       out.Byte(10);

@@ -38,7 +38,7 @@ int PageStreamWriter::Close() {
   return error;
 }
 
-void PageStreamWriter::TextLine(const char* text) {
+void PageStreamWriter::WriteTextLine(const char* text) {
   for (; text != nullptr && *text != 0; ++text) Byte(static_cast<uint8_t>(*text));
   Byte(10);
 }
@@ -52,7 +52,7 @@ bool NeedsEscape(uint16_t code) {
 }
 }  // namespace
 
-void PageStreamWriter::Character(uint16_t code) {
+void PageStreamWriter::WriteCharacter(uint16_t code) {
   if (!NeedsEscape(code)) {
     Byte(code);
     return;

@@ -40,10 +40,10 @@ class PageStreamWriter {
     for (int64_t i = 0; i < n; ++i) Byte(data[i]);
   }
   // Its bytes up to the terminator, then a line feed.
-  void TextLine(const char* text);
+  void WriteTextLine(const char* text);
   // One byte, or 128 and the code as a word for codes that would not read back
   // as themselves (controls, 128, a leading 255 254 pair, codes past 255).
-  void Character(uint16_t code);
+  void WriteCharacter(uint16_t code);
   static int EncodedLength(uint16_t code);
 
   int32_t error() const { return error_; }
