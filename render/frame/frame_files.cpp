@@ -10,6 +10,7 @@
 #include "platform/global_memory.h"
 #include "render/frame/picture_import.h"
 #include "render/frame/render_frame_buffer.h"
+#include "render/frame/render_loop.h"
 #include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
 #include "render/page/character_cache.h"
@@ -216,6 +217,7 @@ int CRenderFrameBuffer::SaveStripFile(const char* path, bool alpha, bool run_len
   std::unique_ptr<StripRestore> restore;
   if (roll) {
     if (g_TextCursor.rollScroll > 0) {
+      ScrollRowsDown(0, lines, g_TextCursor.rollScroll < lines ? g_TextCursor.rollScroll : lines, -1);
       g_TextCursor.blockId = g_TextCursor.row = g_TextCursor.column = 0;
       g_TextCursor.selectionRow = g_TextCursor.selectionColumn = 0;
       g_PageStore.OffsetBlockLines(g_TextCursor.rollScroll, -1);

@@ -184,15 +184,6 @@ void WriteObjectAttributes(PageStreamWriter& out, const TextObject& o, WriteMark
 
 int LineTop(const TextLine& line) { return line.y - line.ascent - (line.spaceAbove > 0 ? line.spaceAbove : 0); }
 
-int LineLength(int row) {
-  int length = 0;
-  for (int column = 0; column < kLineColumns; ++column) {
-    const TextObject* cell = g_PageStore.GetTextObject(row, column);
-    if (cell != nullptr && cell->code != 0 && cell->code != 32) length = column + 1;
-  }
-  return length;
-}
-
 // A record text: characters that end or frame a record text are escaped too.
 int RecordTextLength(const char16_t* text, int budget, int* units) {
   int bytes = 0;
@@ -340,7 +331,7 @@ void WriteTextBody(PageStreamWriter& out, WriteMarks& marks) {
     out.Word(line.tracking), out.Word(line.ascent), out.Word(line.spaceAbove);
     out.Word(line.descent), out.Word(line.spaceBelow), out.Word(line.x - g_PageMargins.left);
     out.Byte(10);
-    const int length = LineLength(row);
+    const int length = g_PageStore.GetLineLength(row, 0);  // a crawl line counts all its rows
     for (int column = 0; column < length; ++column) {
       const TextObject& cell = *g_PageStore.GetTextObject(row, column);
       WriteCellAttributes(out, cell, state, marks);

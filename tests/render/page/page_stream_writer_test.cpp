@@ -89,6 +89,24 @@ TEST_F(PageWriterTest, APageReadsBackToTheSameCells) {
   g_PagePath[0] = 0;
 }
 
+TEST_F(PageWriterTest, ACrawlLineLongerThanOneRowReadsBackWhole) {
+  g_PageType = 5;
+  g_PageStore.GetLine(0)->y = 100;
+  std::u16string text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char16_t>(u'a' + i % 26);
+  Write(0, text);
+  ASSERT_EQ(g_PageStore.GetLineLength(0, 0), 300);
+  std::strcpy(g_WorkingPath, drive_.Path("CRAWL.PAG").c_str());
+  ASSERT_EQ(g_PageStore.WritePage(), 0);
+  g_PageStore.ResetAllLines();
+  std::strcpy(g_PagePath, drive_.Path("CRAWL").c_str());
+  ASSERT_EQ(g_PageStore.ReadCurrentPage(0, 0), 0);
+  g_PagePath[0] = 0;
+  EXPECT_EQ(g_PageType, 5);
+  ASSERT_EQ(g_PageStore.GetLineLength(0, 0), 300);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(g_PageStore.GetTextObject(0, i)->code, text[static_cast<size_t>(i)]) << i;
+}
+
 TEST_F(PageWriterTest, VariablesAreWrittenAsRecordsWithinTheirWindow) {
   g_PageType = 6;
   const uint16_t code = AllocateSubstitutionSlot(0, kSourcePage);
