@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,10 @@
 #include "render/frame/color_box_drawing.h"
 #include "render/frame/color_boxes.h"
 #include "render/frame/editor_overlays.h"
+#include "render/frame/exported_structs.h"
 #include "render/frame/page_palette.h"
+#include "render/frame/page_samples.h"
+#include "render/frame/text_block_scroll.h"
 #include "render/frame/render_frame_buffer.h"
 #include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
@@ -199,6 +203,112 @@ TEST_F(SmallFrame, ABoxLeavesTheBandRowsUntouched) {
   EXPECT_EQ(Pixel(7, 12)[3], 0);
   DrawColorBox(1);  // no such box
   DrawColorBox(-1);
+}
+
+TEST_F(SmallFrame, ScrollTextBlockMovesRowsAndMarksTheLine) {
+  const uint32_t slot5 = g_RowFlagTable.GetEntry(5) & kRowSlotMask;
+  ScrollTextBlock(0, 3, 2, -1);
+  EXPECT_EQ(g_RowFlagTable.GetEntry(8) & kRowSlotMask, slot5);
+  EXPECT_NE(g_PageStore.ChangeMark(2), 0);
+  g_PageStore.ClearChangeMarks();
+  ScrollTextBlock(0, -3, 2, -1);
+  EXPECT_EQ(g_RowFlagTable.GetEntry(5) & kRowSlotMask, slot5);
+  EXPECT_NE(g_PageStore.ChangeMark(2), 0);
+  g_PageStore.ClearChangeMarks();
+  ScrollTextBlock(0, 0, 2, -1);  // no move, no mark
+  EXPECT_EQ(g_PageStore.ChangeMark(2), 0);
+}
+
+TEST_F(PageStoreTest, CopyPageTextWritesLinesUntilFourBytesRemain) {
+  auto put = [](int row, const std::u16string& text) {
+    for (size_t c = 0; c < text.size(); ++c) g_PageStore.GetOrAllocateTextObject(row, int(c))->code = text[c];
+  };
+  put(0, u"Ab\tc");
+  put(2, u"x\u0101y");  // a code above 255 becomes a space
+  char buffer[64];
+  std::memset(buffer, '#', sizeof buffer);
+  int n = CopyPageText(buffer, sizeof buffer);
+  // 13 bytes of the first three lines, then empty lines while four bytes remain.
+  std::string all = "Ab c\r\n\r\nx y\r\n";
+  for (int i = 0; i < 24; ++i) all += "\r\n";
+  EXPECT_EQ(std::string(buffer, size_t(n)), all);
+  EXPECT_EQ(buffer[n], '\0');
+  EXPECT_EQ(n, 61);  // the next line end would leave fewer than four bytes
+  // A small buffer stops inside the first line.
+  char small[7];
+  n = CopyPageText(small, sizeof small);
+  EXPECT_STREQ(small, "Ab ");
+  EXPECT_EQ(n, 3);
+  char tiny[2];
+  EXPECT_EQ(CopyPageText(tiny, sizeof tiny), 0);
+  EXPECT_STREQ(tiny, "");
+  EXPECT_EQ(CopyPageText(tiny, 0), 0);
+}
+
+class TextureSample : public ::testing::Test {
+ protected:
+  // A bitmap of w x h pixels of `bits` bits in memory, rows padded to 4 bytes.
+  void MakeBitmap(int w, int h, int bits) {
+    stride_ = (w * bits / 8 + 3) & ~3;
+    memory_.assign(sizeof(BitmapInfoHeader) + size_t(stride_) * h, 0xEE);
+    BitmapInfoHeader* header = Header();
+    std::memset(header, 0, sizeof *header);
+    header->size = sizeof *header;
+    header->width = w;
+    header->height = h;
+    header->planes = 1;
+    header->bit_count = uint16_t(bits);
+  }
+  BitmapInfoHeader* Header() { return reinterpret_cast<BitmapInfoHeader*>(memory_.data()); }
+  // First byte of the pixel at column x of row y counted from the top.
+  uint8_t At(int x, int y, int bits) {
+    const int h = Header()->height;
+    return memory_[sizeof(BitmapInfoHeader) + size_t(stride_) * (h - 1 - y) + size_t(x) * (bits / 8)];
+  }
+  void PlaceTexture(int fill, const std::vector<uint8_t>& block) {
+    uint8_t* at = g_FaceMemory.GetFree(nullptr);
+    std::memcpy(at, block.data(), block.size());
+    g_FaceSlots[fill + 24].data = at;
+    g_FaceSlots[fill + 24].length = int32_t(block.size() / 2);
+    g_FaceMemory.CommitBytes(int32_t(block.size()));
+  }
+  FacePoolGuard pool;
+  std::vector<uint8_t> memory_;
+  int stride_ = 0;
+};
+
+TEST_F(TextureSample, TilesTheTextureFromTheTopRow) {
+  // 3 x 3 texels whose red byte is 10 * row + column.
+  std::vector<uint32_t> texels;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) texels.push_back(uint32_t(10 * r + c));
+  PlaceTexture(1, BuildTexture(3, 3, false, texels));
+  PlaceTexture(2, BuildTexture(3, 3, true, texels, true, true));
+  struct Case {
+    int fill, bits;
+    std::vector<int> row0, column0;  // red bytes along the top row and the left column
+  };
+  const Case cases[] = {
+      {1, 24, {0, 1, 2, 0, 1, 2, 0}, {0, 10, 20, 0, 10, 20, 0}},
+      {2, 32, {0, 1, 2, 1, 0, 1, 2}, {0, 10, 20, 10, 0, 10, 20}},  // mirrored both ways
+  };
+  for (const Case& c : cases) {
+    MakeBitmap(7, 7, c.bits);
+    EXPECT_EQ(RenderTextureSample(c.fill, Header()), 1);
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(At(i, 0, c.bits), c.row0[i]) << c.fill << " x " << i;
+      EXPECT_EQ(At(0, i, c.bits), c.column0[i]) << c.fill << " y " << i;
+    }
+    if (c.bits == 32) {
+      EXPECT_EQ(memory_[sizeof(BitmapInfoHeader) + 3], 255);
+    }
+  }
+  // The padding of 24-bit rows stays untouched.
+  MakeBitmap(7, 2, 24);
+  RenderTextureSample(1, Header());
+  EXPECT_EQ(memory_[sizeof(BitmapInfoHeader) + 21], 0xEE);
+  EXPECT_EQ(RenderTextureSample(3, Header()), 0);  // an empty slot
+  EXPECT_EQ(RenderTextureSample(9, Header()), 0);
 }
 
 class EditorOverlays : public SmallFrame {
