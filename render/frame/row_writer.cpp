@@ -23,9 +23,20 @@ inline void StoreBgrRun(uint8_t* p, const uint32_t* source, int32_t n, int32_t s
   p[2] = static_cast<uint8_t>(last >> 16);
 }
 
+// Answers the AND of the stored words: its top byte is 255 when all are opaque.
+inline uint32_t StoreBgraRun(uint8_t* p, const uint32_t* source, int32_t n, int32_t step) {
+  uint32_t all = 0xffffffffu;
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t w = StoredBgra(source[i * step]);
+    PutWord(p + 4 * i, w);
+    all &= w;
+  }
+  return all;
+}
+
 template <int32_t kStep>
-inline void StoreBgraRun(uint8_t* p, const uint32_t* source, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) PutWord(p + 4 * i, StoredBgra(source[i * kStep]));
+inline uint32_t StoreBgraRun(uint8_t* p, const uint32_t* source, int32_t n) {
+  return StoreBgraRun(p, source, n, kStep);
 }
 
 }  // namespace
@@ -126,7 +137,29 @@ void CRowWriter24::PutPixels(const uint32_t* source, int32_t n, int32_t step) {
 }
 
 CRowWriter32::CRowWriter32(uint8_t* pixels, const ImportBitmapInfo& info)
-    : CRowWriter(pixels, info, info.columns > 0 ? info.columns * 4 : 0, 4) {}
+    : CRowWriter(pixels, info, info.columns > 0 ? info.columns * 4 : 0, 4) {
+  if (base_ != nullptr) {
+    memory_rows_ = static_cast<int32_t>((end_ - base_) / stride_);
+    opaque_prefix_.reset(new (std::nothrow) int32_t[static_cast<size_t>(memory_rows_)]());
+  }
+}
+
+void CRowWriter32::NoteStored(const uint8_t* from, int32_t n, bool opaque) {
+  if (!opaque_prefix_) return;
+  const int64_t offset = from - base_;
+  int64_t row = offset / stride_;
+  int32_t column = static_cast<int32_t>(offset % stride_ / 4);
+  for (; n > 0 && row < memory_rows_; ++row, column = 0) {
+    int32_t in_row = columns_ - column < n ? columns_ - column : n;
+    int32_t& known = opaque_prefix_[row];
+    if (opaque) {
+      if (column <= known && column + in_row > known) known = column + in_row;
+    } else if (column < known) {
+      known = column;
+    }
+    n -= in_row;
+  }
+}
 
 void CRowWriter32::PutPixel(uint32_t value) { PutPixels(&value, 1, 1); }
 
@@ -136,6 +169,7 @@ void CRowWriter32::FillPixels(int32_t n, uint32_t value) {
   if (n <= 0) return;
   const uint32_t word = StoredBgra(value);
   for (int32_t i = 0; i < n; ++i) PutWord(cursor_ + 4 * i, word);
+  NoteStored(cursor_, n, word >> 24 == 0xffu);
   cursor_ += 4 * n;
 }
 
@@ -143,12 +177,14 @@ void CRowWriter32::PutPixels(const uint32_t* source, int32_t n, int32_t step) {
   int32_t room = RoomAtCursor();
   if (n > room) n = room;
   if (n <= 0) return;
+  uint32_t all;
   if (step == 1)
-    StoreBgraRun<1>(cursor_, source, n);
+    all = StoreBgraRun<1>(cursor_, source, n);
   else if (step == 2)
-    StoreBgraRun<2>(cursor_, source, n);
+    all = StoreBgraRun<2>(cursor_, source, n);
   else
-    for (int32_t i = 0; i < n; ++i) PutWord(cursor_ + 4 * i, StoredBgra(source[i * step]));
+    all = StoreBgraRun(cursor_, source, n, step);
+  NoteStored(cursor_, n, all >> 24 == 0xffu);
   cursor_ += 4 * n;
 }
 
@@ -181,14 +217,8 @@ int CRowWriter32::Finish(int32_t rows, int32_t columns) {
   for (int32_t r = 0; r < rows; ++r) {
     const uint8_t* p = RowAddress(r);
     if (p == nullptr) continue;
-    // A wholly opaque row needs neither report nor premultiplying.
-    uint32_t all = 0xffffffffu;
-    for (int32_t c = 0; c < columns; ++c) {
-      uint32_t w;
-      std::memcpy(&w, p + 4 * c, 4);
-      all &= w;
-    }
-    if (all >> 24 == 0xffu) continue;
+    // A row stored opaque needs neither report nor premultiplying.
+    if (opaque_prefix_ && opaque_prefix_[(p - base_) / stride_] >= columns) continue;
     for (int32_t c = 0; c < columns; ++c, p += 4) {
       uint8_t a = p[3];
       if (a != 255) transparent = true;

@@ -74,6 +74,14 @@ class CRowWriter32 : public CRowWriter {
   int Finish(int32_t rows, int32_t columns) override;
   // Makes a wholly clear picture opaque; 1 when it did.
   int Flush(int32_t rows, int32_t columns) override;
+
+ private:
+  // Keeps, per memory row, how many leading pixels are known to be stored
+  // opaque, so that Finish need not read those rows again.
+  void NoteStored(const uint8_t* from, int32_t n, bool opaque);
+
+  int32_t memory_rows_ = 0;
+  std::unique_ptr<int32_t[]> opaque_prefix_;
 };
 
 // Row stride of a bitmap of this many columns and bits per pixel (4-byte rows).

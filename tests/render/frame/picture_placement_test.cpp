@@ -8,6 +8,7 @@
 #include "render/frame/picture_import.h"
 #include "render/frame/picture_placement.h"
 #include "render/frame/row_source.h"
+#include "render/frame/row_writer.h"
 #include "support/glyphane_state.h"
 #include "support/test_bitmap.h"
 
@@ -194,6 +195,39 @@ TEST(PicturePlacement, PartialAlphaIsPremultipliedAndReported) {
   EXPECT_EQ(bmp.At(0, 1), 0x80808080u);
   EXPECT_EQ(bmp.At(0, 0), 0xff000000u);
   EXPECT_EQ(g_ImportHasTransparency, 1);
+}
+
+// With only the rows halved every source row of a pair writes its target row:
+// the transparency report follows what the row holds last.
+TEST(PicturePlacement, RewrittenRowsAreJudgedByTheirLastPixels) {
+  const uint32_t opaque = 0x00102030u, half_white = 0x7fffffffu;
+  for (bool last_transparent : {true, false}) {
+    SCOPED_TRACE(last_transparent);
+    std::vector<uint32_t> values;
+    for (int r = 0; r < 10; ++r)
+      for (int c = 0; c < 2; ++c) values.push_back((r % 2 == 1) == last_transparent ? half_white : opaque);
+    TestBitmap bmp(4, 8);
+    ValueSource source(10, 2, values);
+    ASSERT_EQ(Place(bmp, source, 0x0000), 0);
+    EXPECT_EQ(g_ImportHasTransparency, last_transparent ? 1 : 0);
+    EXPECT_EQ(bmp.At(2, 1), last_transparent ? 0x80808080u : TestBitmap::Opaque(opaque));
+  }
+}
+
+TEST(RowWriter32, PixelsStoredOverAnOpaqueRowAreExaminedAgain) {
+  TestBitmap bmp(2, 4);
+  CRowWriter32 writer(bmp.target.pixels, bmp.target.info);
+  const uint32_t row[4] = {0x102030u, 0x102030u, 0x102030u, 0x102030u};
+  for (int r = 0; r < 2; ++r) {
+    writer.SetRow(r, true);
+    writer.PutPixels(row, 4, 1);
+  }
+  EXPECT_EQ(writer.Finish(2, 4), 0);
+  writer.SetRow(1, true);
+  writer.PutPixel(0x102030u);
+  writer.FillPixels(1, 0xff000000u);  // a clear pixel inside the opaque row
+  EXPECT_EQ(writer.Finish(2, 4), 1);
+  EXPECT_EQ(writer.Finish(2, 1), 0);  // the first column stays opaque
 }
 
 TEST(PicturePlacement, EarlyEndKeepsRowsAndMargins) {
