@@ -6,6 +6,11 @@
 
 struct BitmapInfoHeader;
 
+// Draws 'A' in the attributes of style n (0 default, 1-60) into a 24- or
+// 32-bit bottom-up bitmap in memory (header, then rows padded to 4 bytes) on
+// grey, borrowing the bottom screen rows as scratch. 0 when 'A' has no extent.
+int RenderStyleSample(int style, BitmapInfoHeader* bitmap);
+
 // Fills a 24- or 32-bit bottom-up bitmap in memory (header, then rows padded
 // to 4 bytes) from its top row with texture `fill` (1-8) tiled, mirrored as
 // the texture asks. 0 when the texture slot is empty.

@@ -113,7 +113,7 @@ class SmallFrame : public PageStoreTest {
     lines_ = g_ScreenLines;
     columns_ = g_ScreenColumns;
     g_ScreenLines = 40;
-    g_ScreenColumns = 60;
+    g_ScreenColumns = Columns();
     for (int r = 0; r < kRowCount; ++r) g_RowFlagTable.SetEntry(r, 0);
     g_RowFlagTable.ReleasePending(kRowCount);
     ASSERT_TRUE(g_VirtualFrameBuffer.Allocate());
@@ -132,6 +132,7 @@ class SmallFrame : public PageStoreTest {
     g_ScreenColumns = columns_;
     PageStoreTest::TearDown();
   }
+  virtual int Columns() const { return 60; }
   // B, G, R, A of a line-buffer pixel.
   static const uint8_t* Pixel(int row, int column) {
     int count = 1, bpp = 0;
@@ -436,6 +437,41 @@ class GlyphLines : public SmallFrame {
   FacePoolGuard pool;
   int saved_pixel_width_ = 0;
 };
+
+// The sample borrows columns around 200 of the bottom rows.
+class StyleSample : public GlyphLines {
+ protected:
+  int Columns() const override { return 320; }
+};
+
+TEST_F(StyleSample, DrawsTheCapitalOnGreyIntoTheBitmap) {
+  TextObject* style = g_PageReaderLinks.style_object(5);
+  ASSERT_NE(style, nullptr);
+  const TextObject saved = *style;
+  *style = MakeTextObject(1, 'S', 100);  // the sample draws 'A': the face has only 'S'
+  std::vector<uint8_t> memory(sizeof(BitmapInfoHeader) + 24 * 20, 0xEE);
+  auto* header = reinterpret_cast<BitmapInfoHeader*>(memory.data());
+  *header = BitmapInfoHeader{sizeof(BitmapInfoHeader), 8, 20, 1, 24, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(RenderStyleSample(5, header), 0);
+  EXPECT_EQ(memory[sizeof(BitmapInfoHeader)], 0);  // cleared even so
+
+  // A face whose 'A' is a 10-pixel square: white on grey, centred.
+  TypefaceSpec spec;
+  spec.name = "SquareA";
+  spec.design_height = 800;
+  spec.glyphs.push_back(SquareGlyph('A', 0, 0, 80, 80, 96));
+  std::string host = WriteFixture("DrawSquareA.FAC", BuildTypeface(spec));
+  g_FaceMemory.SetFacePath(0, LibraryPath(host).c_str());
+  ASSERT_TRUE(g_FaceMemory.LoadTypefaceFile(0, ".FAC"));
+  style->colors[0] = style->colors[1] = TextColor{0xFFFFFFFFu, 255, 0};
+  EXPECT_EQ(RenderStyleSample(5, header), 1);
+  auto pixel = [&](int x, int y) { return memory[sizeof(BitmapInfoHeader) + size_t(24) * (19 - y) + size_t(x) * 3]; };
+  EXPECT_EQ(pixel(4, 10), 255);  // inside the square
+  EXPECT_EQ(pixel(0, 0), 176);   // grey around it
+  EXPECT_EQ(pixel(4, 1), 176);
+  EXPECT_EQ(g_DrawnRightColumn, 0);
+  *style = saved;
+}
 
 TEST_F(GlyphLines, EveryEdgeOfALineLiesUnderEveryFace) {
   SquareLine(2, 5, 20);
