@@ -71,46 +71,65 @@ int CGlyphRasteriser::SpreadSetup(int spread) {
     }
     h = next;
   }
+  // The same kernels as fixed-width rows of cells, for adding without branches.
+  kernel_width_ = 0;
+  for (const PhaseEntry& e : phase_) kernel_width_ = std::max(kernel_width_, e.span + 2);
+  for (int i = 0; i < 8; ++i) {
+    const PhaseEntry& e = phase_[i];
+    int16_t* cells = kernel_cells_[i];
+    std::fill(cells, cells + kMaxKernelCells, int16_t(0));
+    cells[0] = e.lead;
+    for (int k = 1; k <= e.span; ++k) cells[k] = e.weight;
+    cells[e.span + 1] = int16_t(cells[e.span + 1] + e.tail);
+  }
+  kernel_min_offset_ = phase_[0].offset;
+  for (const PhaseEntry& e : phase_) kernel_min_offset_ = std::min<int>(kernel_min_offset_, e.offset);
+  for (int i = 0; i < 8; ++i)
+    for (int shift_right = 0; shift_right < 2; ++shift_right) {
+      int16_t* placed = placed_cells_[i][shift_right];
+      std::fill(placed, placed + kMaxKernelCells + 2, int16_t(0));
+      const int at = shift_right + phase_[i].offset - kernel_min_offset_;  // 0..2
+      for (int k = 0; k < kMaxKernelCells && at + k < kMaxKernelCells + 2; ++k) placed[at + k] = kernel_cells_[i][k];
+    }
   return row.shift;
 }
 
-void CGlyphRasteriser::AddKernel(int16_t* row, uint32_t row_position, int x, int sign) {
+void CGlyphRasteriser::AddKernel(int ring_row, int x, int sign) {
   const PhaseEntry& e = phase_[x & 7];
   const int p = (x >> 3) + e.offset;
-  if (p >= 0 && p + e.span + 1 < kPositionsPerRow) {
+  int16_t* row = ring_[ring_row];
+  const int last = p + e.span + 1;
+  if (p >= 0 && last < kPositionsPerRow) {
     // The common case: the whole kernel lies inside the row.
     int16_t* at = row + p;
-    auto add = [&](int16_t* cell, int v) {
-      if (*cell == 0) coverage_marks_.Set(row_position + uint32_t(cell - row));
-      *cell = int16_t(*cell + v);
-    };
-    if (e.lead) add(at, sign * e.lead);
+    at[0] = int16_t(at[0] + sign * e.lead);
     const int w = sign * e.weight;
-    for (int i = 1; i <= e.span; ++i) add(at + i, w);
-    if (e.tail) add(at + e.span + 1, sign * e.tail);
+    for (int i = 1; i <= e.span; ++i) at[i] = int16_t(at[i] + w);
+    at[e.span + 1] = int16_t(at[e.span + 1] + sign * e.tail);
+    if (p < ring_lo_[ring_row]) ring_lo_[ring_row] = p;
+    if (last >= ring_hi_[ring_row]) ring_hi_[ring_row] = last + 1;
     return;
   }
   auto add = [&](int cell, int v) {
     if (v == 0 || cell < 0 || cell >= kPositionsPerRow) return;
-    if (row[cell] == 0) coverage_marks_.Set(row_position + uint32_t(cell));
     row[cell] = int16_t(row[cell] + sign * v);
+    if (cell < ring_lo_[ring_row]) ring_lo_[ring_row] = cell;
+    if (cell >= ring_hi_[ring_row]) ring_hi_[ring_row] = cell + 1;
   };
   add(p, e.lead);
   for (int i = 1; i <= e.span; ++i) add(p + i, e.weight);
-  add(p + e.span + 1, e.tail);
+  add(last, e.tail);
 }
 
 const int16_t* CGlyphRasteriser::AccumulateSubRow(const int16_t* crossings, int write_row) {
-  int16_t* row = ring_[write_row];
-  const uint32_t row_position = uint32_t(write_row) * kPositionsPerRow;
   // One span, the most common sub-row: no sorting.
   if (crossings[0] != kCrossingEndRow && crossings[1] != kCrossingEndRow && crossings[2] == kCrossingEndRow &&
       crossings[0] != kCrossingEndList && crossings[1] != kCrossingEndList && (crossings[0] > 0) != (crossings[1] > 0)) {
     const int a = crossings[0] > 0 ? crossings[0] : -crossings[0];
     const int b = crossings[1] > 0 ? crossings[1] : -crossings[1];
     if (a != b) {
-      AddKernel(row, row_position, a < b ? a : b, 1);
-      AddKernel(row, row_position, a < b ? b : a, -1);
+      AddKernel(write_row, a < b ? a : b, 1);
+      AddKernel(write_row, a < b ? b : a, -1);
     }
     return crossings + 3;
   }
@@ -128,9 +147,9 @@ const int16_t* CGlyphRasteriser::AccumulateSubRow(const int16_t* crossings, int 
     const int before = winding;
     winding += sign * c[i].count;
     if (before <= 0 && winding > 0) {
-      AddKernel(row, row_position, c[i].x, 1);
+      AddKernel(write_row, c[i].x, 1);
     } else if (before > 0 && winding <= 0) {
-      AddKernel(row, row_position, c[i].x, -1);
+      AddKernel(write_row, c[i].x, -1);
     }
   }
   return crossings;
@@ -163,8 +182,6 @@ const int16_t* CGlyphRasteriser::AddEdgeSubRow(const int16_t* crossings, int shi
 }
 
 void CGlyphRasteriser::AccumulateEdgeRow(int write_row, int shift) {
-  int16_t* row = ring_[write_row];
-  const uint32_t row_position = uint32_t(write_row) * kPositionsPerRow;
   int winding = 0;
   for (uint32_t at = count_marks_.FindNext(0); at < uint32_t(kCountPositions); at = count_marks_.FindNext(at + 1)) {
     const int before = winding;
@@ -172,45 +189,47 @@ void CGlyphRasteriser::AccumulateEdgeRow(int write_row, int shift) {
     const int x = int(at) - shift;
     if (x < 0) continue;
     if (before <= 0 && winding > 0) {
-      AddKernel(row, row_position, x, 1);
+      AddKernel(write_row, x, 1);
     } else if (before > 0 && winding <= 0) {
-      AddKernel(row, row_position, x, -1);
+      AddKernel(write_row, x, -1);
     }
   }
 }
 
 int CGlyphRasteriser::FinishRow(int write_row) {
-  int16_t* row = ring_[write_row];
-  const uint32_t base = uint32_t(write_row) * kPositionsPerRow;
-  for (uint32_t at = coverage_marks_.FindNext(base); at < base + kPositionsPerRow;
-       at = coverage_marks_.FindNext(at + 1)) {
-    const int x = int(at - base);
-    if (row[x] == 0) continue;
-    if (accumulators_[x] == 0) coverage_marks_.Set(uint32_t(x));
-    accumulators_[x] = int16_t(accumulators_[x] + row[x]);
-  }
+  const int16_t* row = ring_[write_row];
+  const int lo = ring_lo_[write_row], hi = ring_hi_[write_row];
+  for (int x = lo; x < hi; ++x) accumulators_[x] = int16_t(accumulators_[x] + row[x]);
+  if (lo < acc_lo_) acc_lo_ = lo;
+  if (hi > acc_hi_) acc_hi_ = hi;
   return write_row + 1 > ring_rows_ ? 1 : write_row + 1;
 }
 
 int CGlyphRasteriser::RetireRow(int encode_row) {
   int16_t* row = ring_[encode_row];
-  const uint32_t base = uint32_t(encode_row) * kPositionsPerRow;
-  for (uint32_t at = coverage_marks_.FindNext(base); at < base + kPositionsPerRow;
-       at = coverage_marks_.FindNext(at + 1)) {
-    const int x = int(at - base);
-    const int16_t v = row[x];
+  const int lo = ring_lo_[encode_row], hi = ring_hi_[encode_row];
+  for (int x = lo; x < hi; ++x) {
+    accumulators_[x] = int16_t(accumulators_[x] - row[x]);
     row[x] = 0;
-    coverage_marks_.Reset(at);
-    if (v == 0) continue;
-    const int16_t before = accumulators_[x];
-    accumulators_[x] = int16_t(before - v);
-    if (accumulators_[x] == 0) {
-      coverage_marks_.Reset(uint32_t(x));
-    } else if (before == 0) {
-      coverage_marks_.Set(uint32_t(x));
-    }
   }
+  ring_lo_[encode_row] = kPositionsPerRow;
+  ring_hi_[encode_row] = 0;
   return encode_row + 1 > ring_rows_ ? 1 : encode_row + 1;
+}
+
+// Codes the ring row as the accumulators would hold it alone, then empties it;
+// 0 when the output is full.
+int CGlyphRasteriser::CodeSingleRow(int write_row, uint8_t*& w, uint8_t* limit, int shift, int* any,
+                                    int* coded_end) {
+  int16_t* row = ring_[write_row];
+  const int lo = ring_lo_[write_row], hi = ring_hi_[write_row];
+  uint8_t* next = EncodeDeltaRow(row, lo, hi, w, limit, shift, any, coded_end);
+  if (lo < hi) std::fill(row + lo, row + hi, int16_t(0));
+  ring_lo_[write_row] = kPositionsPerRow;
+  ring_hi_[write_row] = 0;
+  if (!next) return 0;
+  w = next;
+  return 1;
 }
 
 int32_t CGlyphRasteriser::EncodeFaceCoverage(uint8_t* out, int32_t free_bytes, int spread) {
@@ -245,35 +264,73 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
   int write_row = s ? s : 2;
   // The window needs write_row rows; cycling through no more keeps the ring small.
   ring_rows_ = write_row + 1;
+  const bool window_of_one = s == 1;
   bool pending = true, fed = false;
+  const bool direct = !edge && !faces_from_list_ && CanScanFaceDirectly();
+  void (CGlyphRasteriser::*scan_rows)(int, int) = kernel_width_ <= 4   ? &CGlyphRasteriser::ScanFaceRows<4>
+                                                 : kernel_width_ <= 8 ? &CGlyphRasteriser::ScanFaceRows<8>
+                                                                      : &CGlyphRasteriser::ScanFaceRows<16>;
+  if (direct) {
+    StartFaceScan();
+  } else {
+    EnsureCrossings();
+  }
   const int16_t* add_cursor = crossings_;
   const int16_t* remove_cursor = crossings_;
   int delay = profile.sweep;
   int add_shift = profile.base, remove_shift = profile.base;
   while (pending || write_row != encode_row) {
-    --y;
-    if (!edge) {
-      if (*add_cursor != kCrossingEndList) {
-        add_cursor = AccumulateSubRow(add_cursor, write_row);
+    if (direct) {
+      // The sub-rows left in this pixel row, at once.
+      const int sub_rows = (y & 7) ? (y & 7) : 8;
+      y -= sub_rows;
+      const int take = std::min(sub_rows, face_rows_left_);
+      if (take > 0) {
+        (this->*scan_rows)(write_row, take);
+        face_rows_left_ -= take;
+        fed = true;
+      }
+    } else {
+      --y;
+      if (!edge) {
+        if (*add_cursor != kCrossingEndList) {
+          add_cursor = AccumulateSubRow(add_cursor, write_row);
+          fed = true;
+        } else {
+          y &= ~7;
+        }
+      } else if (*remove_cursor != kCrossingEndList) {
+        if (delay > 0) {
+          --delay;
+        } else {
+          remove_cursor = AddEdgeSubRow(remove_cursor, remove_shift, -1);
+          remove_shift += profile.drift;
+        }
+        if (*add_cursor != kCrossingEndList) add_cursor = AddEdgeSubRow(add_cursor, add_shift, 1);
+        AccumulateEdgeRow(write_row, add_shift);
+        add_shift += profile.drift;
         fed = true;
       } else {
         y &= ~7;
       }
-    } else if (*remove_cursor != kCrossingEndList) {
-      if (delay > 0) {
-        --delay;
-      } else {
-        remove_cursor = AddEdgeSubRow(remove_cursor, remove_shift, -1);
-        remove_shift += profile.drift;
-      }
-      if (*add_cursor != kCrossingEndList) add_cursor = AddEdgeSubRow(add_cursor, add_shift, 1);
-      AccumulateEdgeRow(write_row, add_shift);
-      add_shift += profile.drift;
-      fed = true;
-    } else {
-      y &= ~7;
+      if ((y & 7) != 0) continue;
     }
-    if ((y & 7) != 0) continue;
+    if (fed && window_of_one && write_row == encode_row) {
+      // A window of one row: the row is coded straight from the ring.
+      ++row_index;
+      int any = 0, coded_end = 0;
+      if (!CodeSingleRow(write_row, w, limit, shift, &any, &coded_end)) {
+        overflow = true;
+        w = runs;
+      } else if (any) {
+        last_row = row_index;
+        coded_columns = std::max(coded_columns, coded_end);
+      }
+      write_row = encode_row = write_row + 1 > ring_rows_ ? 1 : write_row + 1;
+      pending = true;
+      fed = false;
+      continue;
+    }
     if (fed) {
       write_row = FinishRow(write_row);
       pending = true;
@@ -283,7 +340,7 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
     }
     ++row_index;
     int any = 0, coded_end = 0;
-    uint8_t* next = EncodeDeltaRow(accumulators_, coverage_marks_, w, limit, shift, &any, &coded_end);
+    uint8_t* next = EncodeDeltaRow(accumulators_, acc_lo_, acc_hi_, w, limit, shift, &any, &coded_end);
     if (!next) {
       overflow = true;  // keep going so that every change is retired
       w = runs;
@@ -295,6 +352,10 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
       }
     }
     encode_row = RetireRow(encode_row);
+    if (encode_row == write_row) {  // every row added has been taken off again
+      acc_lo_ = kPositionsPerRow;
+      acc_hi_ = 0;
+    }
   }
   if (overflow || limit - w < 3) {
     g_GlyphError = -1;

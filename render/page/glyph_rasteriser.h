@@ -83,6 +83,9 @@ class CGlyphRasteriser {
   int RasteriseString(const TextObject& object, const char16_t* text, int* advance_y, int kind);
   // Traces outline codes into edges; the edge count, or -1 when the outline is too complex.
   int TraceOutline(const uint8_t* glyph, const uint8_t* glyph_end, bool first);
+  // Orders the traced edges for scanning (a negative count scans as blank); the
+  // crossing list is then written when first needed.
+  void PrepareScan(int edges);
   void ScanConvert(int edges);
 
   int32_t EncodeFaceCoverage(uint8_t* out, int32_t free_bytes, int spread);
@@ -99,8 +102,14 @@ class CGlyphRasteriser {
   const EdgeProfile& CurrentProfile() const { return current_profile_; }
   const EdgeProfile& WorkingProfile() const { return working_profile_; }
 
+  // Faces coded from the crossing list instead of the direct scan (the same bytes).
+  void SetFacesFromCrossingList(bool on) { faces_from_list_ = on; }
+
   // Results of the last rasterising, for tests and measuring.
-  const int16_t* Crossings() const { return crossings_; }
+  const int16_t* Crossings() {
+    EnsureCrossings();
+    return crossings_;
+  }
   int OriginX() const { return origin_x_; }
   int OriginY() const { return origin_y_; }
   int LargestX() const { return box_max_x_; }
@@ -115,6 +124,16 @@ class CGlyphRasteriser {
     uint16_t span;
     uint8_t tail;
   };
+  // An edge while it is scanned for a face: its x at the sub-row, what it is to
+  // the spans of the sub-row (+1 start, -1 end, 0 inside) for either orientation.
+  struct ActiveEdge {
+    int32_t x;
+    int32_t step;
+    int32_t bottom;
+    int32_t next;  // the edge continuing this one below its last sub-row, or -1
+    int8_t sign;
+    int8_t role[2];
+  };
   struct Edge {
     int32_t x;      // 16.16 at the current sub-row's centre
     int32_t step;   // added per sub-row downwards
@@ -127,7 +146,26 @@ class CGlyphRasteriser {
   RenderedCharacter* RenderVariant(TextObject& object, int variant, int kind);
   void AddSegment(int x0, int y0, int x1, int y1);
   void CloseContour();
-  void AddKernel(int16_t* row, uint32_t row_position, int x, int sign);
+  void AddKernel(int ring_row, int x, int sign);
+  void AddKernelCells(int ring_row, int x, int sign);
+  void WriteCrossings();
+  void EnsureCrossings() {
+    if (!crossings_ready_) WriteCrossings();
+  }
+  bool CanScanFaceDirectly() const;
+  void StartFaceScan();
+  template <int kCells>
+  void ScanFaceSubRow(int write_row);
+  template <int kCells>
+  void ScanFaceRows(int write_row, int sub_rows);
+  template <int kCells>
+  bool ScanFaceRun(int write_row, int sub_rows);
+  void AddFaceArrivals(int row);
+  void UpdateFaceRoles();
+  int FaceRunLength(int sub_rows) const;
+  bool StepFaceEdge(ActiveEdge& a, int row) const;
+  void LinkEdges(int upper, int lower);
+  int CodeSingleRow(int write_row, uint8_t*& w, uint8_t* limit, int shift, int* any, int* coded_end);
   const int16_t* AccumulateSubRow(const int16_t* crossings, int write_row);
   void AccumulateEdgeRow(int write_row, int shift);
   const int16_t* AddEdgeSubRow(const int16_t* crossings, int shift, int direction);
@@ -157,16 +195,45 @@ class CGlyphRasteriser {
   int edge_count_ = 0;
   Edge edges_[kMaxEdges];
   int32_t edge_order_[kMaxEdges];
+  // Chains: an edge's continuation below (same sign, from the next sub-row on).
+  int32_t next_edge_[kMaxEdges];
+  uint8_t continues_[kMaxEdges];  // 1 when the edge continues another
+  int32_t contour_first_edge_ = -1, contour_last_edge_ = -1;
+  int32_t face_heads_[kMaxEdges];  // edges that continue none, by top
+  int face_head_count_ = 0;
   int16_t crossings_[kMaxCrossings];
   int crossing_count_ = 0;
+  int scan_edges_ = 0;           // edges ordered for scanning
+  int64_t scan_crossings_ = 0;   // at most this many crossings plus one 0 per sub-row
+  bool crossings_ready_ = false;
+  bool faces_from_list_ = false;
+
+  // Direct scanning of a face's edges, sub-row by sub-row, without the crossing list.
+  ActiveEdge face_active_[kMaxActiveEdges];
+  int face_active_count_ = 0;
+  int face_next_ = 0;
+  int face_row_ = 0;
+  int face_rows_left_ = 0;
+  int face_winding_sum_ = 0;
+  bool face_roles_stale_ = true;
 
   // Coverage.
   PhaseEntry phase_[8] = {};
+  static constexpr int kMaxKernelCells = 16;
+  int16_t kernel_cells_[8][kMaxKernelCells] = {};  // phase i's kernel from pixel offset phase_[i].offset on
+  int kernel_width_ = 0;
+  // Phase i's kernel placed 0 or 1 pixel right of a base column, phase_[i].offset
+  // included: the base is the crossing's pixel plus the smallest offset.
+  int16_t placed_cells_[8][2][kMaxKernelCells + 2] = {};
+  int kernel_min_offset_ = 0;
   int16_t counts_[kCountPositions] = {};
   BitSet count_marks_;
   int16_t accumulators_[kRowPositions] = {};
   int16_t ring_[kRingRows + 1][kRowPositions] = {};
-  BitSet coverage_marks_;
+  // Columns [lo, hi) outside which a ring row, or the accumulators, hold only 0.
+  int32_t ring_lo_[kRingRows + 1] = {};
+  int32_t ring_hi_[kRingRows + 1] = {};
+  int32_t acc_lo_ = 0, acc_hi_ = 0;
   int ring_rows_ = kRingRows;  // rows the ring cycles through for this rendering
 
   EdgeProfile working_profile_ = kDefaultEdgeProfile;

@@ -50,11 +50,14 @@ void CGlyphRasteriser::ClearEdgeProfile(const TextObject&, EdgeProfile* profile)
 }
 
 bool CGlyphRasteriser::WorkAreasEmpty() const {
-  if (count_marks_.FindNext(0) != BitSet::kNone || coverage_marks_.FindNext(0) != BitSet::kNone) return false;
+  if (count_marks_.FindNext(0) != BitSet::kNone) return false;
   for (int16_t v : accumulators_)
     if (v) return false;
   for (int16_t v : counts_)
     if (v) return false;
+  for (const auto& row : ring_)
+    for (int16_t v : row)
+      if (v) return false;
   return true;
 }
 
@@ -92,13 +95,7 @@ bool CGlyphRasteriser::RasteriseCharacter(const TextObject& object, const uint8_
   const int margin = std::max(current_profile_.left, second_profile_.left);
   origin_x_ = kOriginColumn - (min_x & ~7) + 8 * margin;
   origin_y_ = kOriginRow - min_y;
-  const int edges = TraceOutline(glyph, glyph_end, true);
-  if (edges >= 0) {
-    ScanConvert(edges);
-  } else {
-    crossing_count_ = 0;
-    crossings_[crossing_count_++] = kCrossingEndList;  // too complex: blank
-  }
+  PrepareScan(TraceOutline(glyph, glyph_end, true));  // too complex: blank
   delete[] line;
   raster_object_ = &object;
   raster_valid_ = true;
@@ -177,12 +174,7 @@ int CGlyphRasteriser::RasteriseString(const TextObject& object, const char16_t* 
   if (first) edges = TraceOutline(nullptr, nullptr, true);
   origin_x_ = start_x;
   origin_y_ = start_y;
-  if (edges >= 0) {
-    ScanConvert(edges);
-  } else {
-    crossing_count_ = 0;
-    crossings_[crossing_count_++] = kCrossingEndList;
-  }
+  PrepareScan(edges);
   return (ax + 4) >> 3;
 }
 

@@ -39,7 +39,8 @@ void CGlyphRasteriser::AddSegment(int x0, int y0, int x1, int y1) {
     overflow_ = true;
     return;
   }
-  Edge& e = edges_[edge_count_++];
+  const int id = edge_count_++;
+  Edge& e = edges_[id];
   // Downward edges (in contour order) count +1, upward -1, by the contour's sign.
   int sign = y1 < y0 ? 1 : -1;
   int tx = x0, ty = y0, bx = x1, by = y1;
@@ -54,11 +55,42 @@ void CGlyphRasteriser::AddSegment(int x0, int y0, int x1, int y1) {
   e.x = int32_t(int64_t(tx) * 65536 + e.step / 2);  // at the centre of the first sub-row
   e.top = ty - 1;
   e.bottom = by;
+  next_edge_[id] = -1;
+  continues_[id] = 0;
+  // Edges of one contour going the same way form a chain from the top down.
+  if (contour_last_edge_ >= 0) {
+    if (sign > 0) {
+      LinkEdges(contour_last_edge_, id);
+    } else {
+      LinkEdges(id, contour_last_edge_);
+    }
+  }
+  if (contour_first_edge_ < 0) contour_first_edge_ = id;
+  contour_last_edge_ = id;
+}
+
+void CGlyphRasteriser::LinkEdges(int upper, int lower) {
+  Edge& u = edges_[upper];
+  const Edge& l = edges_[lower];
+  if (upper == lower || next_edge_[upper] >= 0 || continues_[lower] || l.top != u.bottom - 1 || l.sign != u.sign)
+    return;
+  next_edge_[upper] = lower;
+  continues_[lower] = 1;
 }
 
 void CGlyphRasteriser::CloseContour() {
   if (contour_open_ && pen_down_ && (last_x_ != contour_start_x_ || last_y_ != contour_start_y_))
     AddSegment(last_x_, last_y_, contour_start_x_, contour_start_y_);
+  // The chain through the contour's start point.
+  const int first = contour_first_edge_, last = contour_last_edge_;
+  if (first >= 0 && last != first) {
+    if (edges_[last].top > edges_[first].top) {
+      LinkEdges(last, first);
+    } else {
+      LinkEdges(first, last);
+    }
+  }
+  contour_first_edge_ = contour_last_edge_ = -1;
   contour_open_ = false;
 }
 
@@ -72,6 +104,7 @@ int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_en
     box_min_y_ = 32000;
     box_min_x_ = 32000;
   }
+  contour_first_edge_ = contour_last_edge_ = -1;
   const uint8_t* p = glyph + sizeof(GlyphRecord);
   if (!glyph_end || glyph_end < p) glyph_end = p;
   int mode = kOutlineMoveRel;
@@ -147,17 +180,39 @@ int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_en
   return overflow_ ? -1 : edge_count_;
 }
 
+void CGlyphRasteriser::PrepareScan(int edges) {
+  scan_edges_ = edges > 0 ? edges : 0;
+  scan_crossings_ = 0;
+  for (int i = 0; i < scan_edges_; ++i) {
+    edge_order_[i] = i;
+    scan_crossings_ += edges_[i].top - edges_[i].bottom + 1;
+  }
+  std::sort(edge_order_, edge_order_ + scan_edges_, [this](int a, int b) { return edges_[a].top > edges_[b].top; });
+  face_head_count_ = 0;
+  for (int i = 0; i < scan_edges_; ++i)
+    if (!continues_[edge_order_[i]]) face_heads_[face_head_count_++] = edge_order_[i];
+  crossings_ready_ = false;
+}
+
 void CGlyphRasteriser::ScanConvert(int edges) {
+  PrepareScan(edges);
+  WriteCrossings();
+}
+
+void CGlyphRasteriser::WriteCrossings() {
+  crossings_ready_ = true;
   crossing_count_ = 0;
+  const int edges = scan_edges_;
   if (edges <= 0) {
     crossings_[crossing_count_++] = kCrossingEndList;
     return;
   }
-  for (int i = 0; i < edges; ++i) edge_order_[i] = i;
-  std::sort(edge_order_, edge_order_ + edges, [this](int a, int b) { return edges_[a].top > edges_[b].top; });
-
   // Sub-rows from the top of the box down; the list holds one group per sub-row.
-  int active[kMaxActiveEdges];
+  // The edges stay as traced: the list can be written again and faces scan them too.
+  struct Scanned {
+    int32_t x, step, bottom, sign;
+  };
+  Scanned active[kMaxActiveEdges];
   int active_count = 0;
   int next = 0;
   const int top = box_max_y_ - 1;
@@ -165,20 +220,17 @@ void CGlyphRasteriser::ScanConvert(int edges) {
   const int room = kMaxCrossings - 1;
   for (int row = top; row >= bottom; --row) {
     while (next < edges && edges_[edge_order_[next]].top >= row) {
-      const int id = edge_order_[next++];
-      Edge& e = edges_[id];
-      if (e.top > row) {  // starts above the box: catch up (cannot happen for traced boxes)
-        e.x += int32_t(int64_t(e.step) * (e.top - row));
-        e.top = row;
-      }
-      if (active_count < kMaxActiveEdges) active[active_count++] = id;
+      const Edge& e = edges_[edge_order_[next++]];
+      Scanned a = {e.x, e.step, e.bottom, e.sign};
+      if (e.top > row) a.x += int32_t(int64_t(e.step) * (e.top - row));  // starts above the box (not for traced boxes)
+      if (active_count < kMaxActiveEdges) active[active_count++] = a;
     }
     if (crossing_count_ + active_count + 1 > room) {
       crossing_count_ = 0;  // too complex: blank
       break;
     }
     for (int i = 0; i < active_count;) {
-      Edge& e = edges_[active[i]];
+      Scanned& e = active[i];
       int x = (e.x + 0x8000) >> 16;
       if (x > kCrossingLimit) x = kCrossingLimit;
       if (x > 0) crossings_[crossing_count_++] = int16_t(e.sign > 0 ? x : -x);

@@ -67,3 +67,6 @@ uint8_t* EncodePixelRow(uint8_t* out, uint8_t* end, int count, const uint32_t* p
 // `coded_end` (optional) receives the position behind the last pixel coded.
 uint8_t* EncodeDeltaRow(const int16_t* changes, const BitSet& marks, uint8_t* out, uint8_t* end,
                         int shift, int* any_change, int* coded_end = nullptr);
+// The same over the changes at positions begin..end_position - 1 (none elsewhere).
+uint8_t* EncodeDeltaRow(const int16_t* changes, int begin, int end_position, uint8_t* out, uint8_t* end,
+                        int shift, int* any_change, int* coded_end = nullptr);

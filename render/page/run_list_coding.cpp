@@ -115,15 +115,20 @@ uint8_t* EncodePixelRow(uint8_t* out, uint8_t* end, int count, const uint32_t* p
   return out;
 }
 
-uint8_t* EncodeDeltaRow(const int16_t* changes, const BitSet& marks, uint8_t* out, uint8_t* end,
-                        int shift, int* any_change, int* coded_end) {
+namespace {
+
+// The delta-row coder over any way of finding the next position that may hold a
+// change (at or after a search start; kRowPositions or more when none is left).
+template <typename NextPosition>
+uint8_t* EncodeDeltaRowWith(const int16_t* changes, NextPosition next_position, uint8_t* out, uint8_t* end,
+                            int shift, int* any_change, int* coded_end) {
   constexpr uint32_t kRowPositions = 8192;
   int sum = 0;
   int seen = 0;
   uint32_t run_start = 0;
   uint32_t search = 0;
   while (out) {
-    uint32_t p = marks.FindNext(search);
+    uint32_t p = next_position(search);
     if (p >= kRowPositions) break;
     int change = changes[p];
     if (change == 0) {
@@ -162,4 +167,27 @@ uint8_t* EncodeDeltaRow(const int16_t* changes, const BitSet& marks, uint8_t* ou
   if (!out || !Room(out, end, 1)) return nullptr;
   *out++ = kRunEndRow;
   return out;
+}
+
+}  // namespace
+
+uint8_t* EncodeDeltaRow(const int16_t* changes, const BitSet& marks, uint8_t* out, uint8_t* end,
+                        int shift, int* any_change, int* coded_end) {
+  return EncodeDeltaRowWith(
+      changes, [&marks](uint32_t search) { return marks.FindNext(search); }, out, end, shift, any_change,
+      coded_end);
+}
+
+uint8_t* EncodeDeltaRow(const int16_t* changes, int begin, int end_position, uint8_t* out, uint8_t* end,
+                        int shift, int* any_change, int* coded_end) {
+  const uint32_t first = uint32_t(begin < 0 ? 0 : begin);
+  const uint32_t last = uint32_t(end_position > 8192 ? 8192 : end_position < 0 ? 0 : end_position);
+  return EncodeDeltaRowWith(
+      changes,
+      [changes, first, last](uint32_t search) {
+        uint32_t p = search < first ? first : search;
+        while (p < last && changes[p] == 0) ++p;
+        return p < last ? p : 8192u;
+      },
+      out, end, shift, any_change, coded_end);
 }

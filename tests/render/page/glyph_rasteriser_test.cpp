@@ -95,6 +95,14 @@ class GlyphRasteriser : public ::testing::Test {
     OutlineGlyph triangle = SquareGlyph('T', 0, 0, 200, 150, 210);
     triangle.contours = {{{0, 0}, {101, 150}, {200, 0}}};
     spec.glyphs.push_back(triangle);
+    // Two squares overlapping: turning the same way (winding 2 where they meet)
+    // and turning opposite ways (winding 0 there, each alone filled).
+    OutlineGlyph same = SquareGlyph('X', 0, 0, 100, 100, 180);
+    same.contours.push_back({{60, 30}, {60, 130}, {160, 130}, {160, 30}});
+    spec.glyphs.push_back(same);
+    OutlineGlyph opposite = SquareGlyph('Y', 0, 0, 100, 100, 180);
+    opposite.contours.push_back({{60, 30}, {160, 30}, {160, 130}, {60, 130}});
+    spec.glyphs.push_back(opposite);
     OutlineGlyph space;
     space.code = ' ';
     space.advance = 64;
@@ -464,6 +472,45 @@ TEST_F(GlyphRasteriser, RealTypefaceGlyphsMatchTheirOutlines) {
   // to eighths, up to about a sixth of full coverage where edges meet in a pixel.
   const struct { uint16_t code; int size; } cases[] = {{'a', 24}, {'g', 24}, {'@', 24}, {'%', 20}, {'W', 48}};
   for (const auto& c : cases) ExpectMatchesGeometry(Object(c.code, c.size, 2), 24);
+}
+
+// Faces are scanned straight from the edges; the crossing list, which edges
+// use, must code them to the same bytes: overlaps, holes, real glyphs, spreads,
+// slant, rotation and mirroring.
+TEST_F(GlyphRasteriser, FaceScanCodesWhatTheCrossingListCodes) {
+  struct Case {
+    int face;
+    uint16_t code;
+    int size, spread, slant, rotation;
+  };
+  std::vector<Case> cases = {{1, 'X', 100, 1, 0, 0}, {1, 'Y', 100, 1, 0, 0}, {1, 'Y', 37, 5, 0, 0},
+                             {1, 'O', 100, 2, 0, 0}, {1, 'T', 61, 1, 30, 0},  {1, 'X', 45, 1, 0, 75}};
+  if (!SansFixture().empty()) {
+    g_FaceMemory.SetFacePath(1, LibraryPath(SansFixture()).c_str());
+    ASSERT_TRUE(g_FaceMemory.LoadTypefaceFile(1, ".FAC"));
+    const std::vector<Case> real = {{2, '@', 24, 1, 0, 0},  {2, 'g', 48, 1, 0, 0},   {2, 'W', 96, 1, 0, 0},
+                                    {2, '%', 17, 3, 0, 0},  {2, '&', 33, 12, 0, 0},  {2, 'B', 48, 1, 20, 0},
+                                    {2, 'S', 40, 2, 0, 30}, {2, 'm', -30, 1, 0, 0},  {2, 'e', 11, 7, -15, 200},
+                                    {2, 'k', 150, 1, 0, 0}, {2, '8', 24, 0, 0, 0}};
+    cases.insert(cases.end(), real.begin(), real.end());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "code " << char(c.code) << " size " << c.size << " spread " << c.spread);
+    std::vector<uint8_t> bytes[2];
+    for (int from_list = 0; from_list < 2; ++from_list) {
+      TextObject& o = Object(c.code, c.size, c.face);
+      o.spread = uint8_t(c.spread);
+      o.slant = int8_t(c.slant);
+      o.rotation = int16_t(c.rotation);
+      g_GlyphRasteriser.SetFacesFromCrossingList(from_list != 0);
+      const RenderedCharacter* r = Face(o);
+      g_GlyphRasteriser.SetFacesFromCrossingList(false);
+      ASSERT_NE(r, nullptr);
+      const uint8_t* p = reinterpret_cast<const uint8_t*>(r);
+      bytes[from_list].assign(p, p + 2 * size_t(r->length_words));
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
+  }
 }
 
 }  // namespace
