@@ -67,6 +67,9 @@ void Jpegs() {
   Write("jpeg_fuzz", "rgb.jpg", EncodeJpeg(16, 12, 3, JpegTestSamples(16, 12, 3), 75));
   Write("jpeg_fuzz", "grey.jpg", EncodeJpeg(9, 17, 1, JpegTestSamples(9, 17, 1), 75));
   Write("jpeg_fuzz", "progressive.jpg", EncodeJpeg(20, 8, 3, JpegTestSamples(20, 8, 3), 60, true));
+  // More than twice the fuzz target's size: halved, with rows passed over.
+  Write("jpeg_fuzz", "halved.jpg", EncodeJpeg(130, 100, 3, JpegTestSamples(130, 100, 3), 30));
+  Write("jpeg_fuzz", "halved-grey.jpg", EncodeJpeg(140, 110, 1, JpegTestSamples(140, 110, 1), 30));
 }
 
 void Pcxs() {
