@@ -182,8 +182,6 @@ void WriteObjectAttributes(PageStreamWriter& out, const TextObject& o, WriteMark
   for (int slot : {0, 1, 4, 5, 6, 7, 8, 9}) marks.Fill(o.colors[slot].fill);
 }
 
-int LineTop(const TextLine& line) { return line.y - line.ascent - (line.spaceAbove > 0 ? line.spaceAbove : 0); }
-
 // A record text: characters that end or frame a record text are escaped too.
 int RecordTextLength(const char16_t* text, int budget, int* units) {
   int bytes = 0;
@@ -315,7 +313,7 @@ void WriteTextBody(PageStreamWriter& out, WriteMarks& marks) {
   } else if (IsRollPageType(g_PageType)) {
     lines = kPageRows;
   } else {
-    while (lines < kPageRows && LineTop(*g_PageStore.GetLine(lines)) < g_ScreenLines) ++lines;
+    while (lines < kPageRows && g_PageStore.LineTop(lines) < g_ScreenLines) ++lines;
   }
   BodyState state;
   InitLastWritten(state.last);

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "render/frame/color_spread.h"
 #include "render/frame/interface_state.h"
+#include "render/frame/page_palette.h"
 #include "render/frame/video_format.h"
 #include "render/page/attribute_table.h"
 #include "render/page/error_list.h"
@@ -267,6 +268,61 @@ TEST_F(PageWriterTest, SetupBytes) {
       {"no typeface", {13, 1, 57, 0, 1, 10, 10}, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(Occurrences(b, c.piece), c.count) << c.what;
+}
+
+// What a setup keeps besides margins and tab stops: the marker and folder
+// prompts, the fit mode, styles, palette and colour spreads.
+TEST_F(PageWriterTest, ASetupKeepsItsPromptsStylesPaletteAndSpreads) {
+  const ColorSpread saved_spread = g_ColorSpreads[2];
+  const TextColor saved_palette = g_PagePalette[5];
+  TextObject* style = g_PageReaderLinks.style_object(3);
+  ASSERT_NE(style, nullptr);
+  const TextObject saved_style = *style;
+
+  g_PageType = 4;  // a plain page would set prompt 9 to 150 after the read
+  g_Prompts[19].value = 1;
+  g_Prompts[20].value = 1;
+  g_Prompts[9].value = 700;
+  g_Prompts[37].value = 5;
+  std::strcpy(g_Prompts[13].text, "C:\\TYPE");
+  std::strcpy(g_Prompts[31].text, "C:\\PICS");
+  g_PagePalette[5] = {0x80402010, 200, 0};
+  style->size = 77;
+  style->slant = -12;
+  style->colors[0] = {0x10203040, 255, 0};
+  g_ColorSpreads[2] = ColorSpread{};
+  g_ColorSpreads[2].kind = kSpreadFourCorners;
+  g_ColorSpreads[2].flags = 2;
+  g_ColorSpreads[2].topRight = SpreadColor{9, 8, 7, 255, 200, 0};
+  const std::string path = drive_.Path("KEEP.SET");
+  ASSERT_EQ(g_PageStore.WriteSetup(path.c_str()), 0);
+
+  g_Prompts[19].value = g_Prompts[20].value = 0;
+  g_Prompts[9].value = 600;
+  g_Prompts[37].value = 0;
+  g_Prompts[13].text[0] = g_Prompts[31].text[0] = 0;
+  g_PagePalette[5] = {};
+  *style = saved_style;
+  g_ColorSpreads[2] = ColorSpread{};
+  ASSERT_EQ(g_PageStore.ReadSetup(path.c_str(), 0), 0);
+  EXPECT_EQ(g_Prompts[19].value, 1);
+  EXPECT_EQ(g_Prompts[20].value, 1);
+  EXPECT_EQ(g_Prompts[9].value, 700);
+  EXPECT_EQ(g_Prompts[37].value, 5);
+  EXPECT_STREQ(g_Prompts[13].text, "C:\\TYPE");
+  EXPECT_STREQ(g_Prompts[31].text, "C:\\PICS");
+  EXPECT_EQ(uint32_t(g_PagePalette[5].color), 0x80402010u);
+  EXPECT_EQ(g_PagePalette[5].opacity, 200);
+  EXPECT_EQ(style->size, 77);
+  EXPECT_EQ(style->slant, -12);
+  EXPECT_EQ(uint32_t(style->colors[0].color), 0x10203040u);
+  EXPECT_EQ(g_ColorSpreads[2].kind, kSpreadFourCorners);
+  EXPECT_EQ(g_ColorSpreads[2].topRight.r, 9);
+  EXPECT_EQ(g_ColorSpreads[2].topRight.opacity, 200);
+
+  *style = saved_style;
+  g_ColorSpreads[2] = saved_spread;
+  g_PagePalette[5] = saved_palette;
 }
 
 TEST_F(PageWriterTest, AFailingWriteIsReported) {
