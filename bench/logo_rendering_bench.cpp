@@ -19,9 +19,10 @@ namespace {
 void BM_BoxBlur(benchmark::State& state) {
   CBoxBlur blur;
   blur.InitBlur(static_cast<int>(state.range(0)));
-  std::vector<uint8_t> row(CBoxBlur::kRowPixels);
+  std::vector<uint8_t> input(CBoxBlur::kRowPixels), row(input.size());
+  for (size_t x = 0; x < input.size(); ++x) input[x] = static_cast<uint8_t>((x * 7) % 129);
   for (auto _ : state) {
-    for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<uint8_t>((x * 7) % 129);
+    std::memcpy(row.data(), input.data(), row.size());
     blur.BlurRow(static_cast<int>(row.size()), row.data());
     benchmark::DoNotOptimize(row.data());
   }

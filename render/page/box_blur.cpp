@@ -28,20 +28,35 @@ int CBoxBlur::InitBlur(int width) {
 void CBoxBlur::BlurRow(int count, uint8_t* row) {
   if (!enabled_ || row == nullptr || count <= 0) return;
   if (count > kRowPixels) count = kRowPixels;
-  // Pixels past the row count as 0.
-  auto at = [&](int x) -> int { return x < count ? row[x] : 0; };
+  // The row is read from a copy padded with zeros: pixels past it count as 0.
+  uint8_t in[kRowPixels + kMaxWidth + 2];
+  std::memcpy(in, row, static_cast<size_t>(count));
+  std::memset(in + count, 0, kMaxWidth + 2);
   uint16_t* history = history_[current_];
-  // Running horizontal sum over row[x + 1] .. row[x + n] (odd widths add the
-  // window's two ends at half weight: row[x] and row[x + n]).
+  const int n = n_;
+  const uint32_t scale = scale_;
+  // Running horizontal sum over in[x + 1] .. in[x + n] (odd widths add the
+  // window's two ends at half weight: in[x] and in[x + n]), kept apart so the
+  // pass down the columns below carries no state from pixel to pixel.
+  uint16_t across[kRowPixels];
   int window = 0;
-  for (int k = 1; k <= n_; ++k) window += at(k);
+  for (int k = 1; k <= n; ++k) window += in[k];
+  if (odd_) {
+    for (int x = 0; x < count; ++x) {
+      across[x] = static_cast<uint16_t>(2 * window - in[x + n] + in[x]);
+      window += in[x + n + 1] - in[x + 1];
+    }
+  } else {
+    for (int x = 0; x < count; ++x) {
+      across[x] = static_cast<uint16_t>(window);
+      window += in[x + n + 1] - in[x + 1];
+    }
+  }
   for (int x = 0; x < count; ++x) {
-    int h = odd_ ? 2 * window - at(x + n_) + at(x) : window;
-    int total = totals_[x] + h - history[x];
-    totals_[x] = static_cast<uint16_t>(total);
-    history[x] = static_cast<uint16_t>(h);
-    row[x] = static_cast<uint8_t>((static_cast<uint32_t>(totals_[x]) * scale_) >> 16);
-    window += at(x + n_ + 1) - at(x + 1);
+    uint16_t total = static_cast<uint16_t>(totals_[x] + across[x] - history[x]);
+    totals_[x] = total;
+    history[x] = across[x];
+    row[x] = static_cast<uint8_t>((uint32_t{total} * scale) >> 16);
   }
   current_ = current_ == m_ ? 1 : current_ + 1;
 }
