@@ -1,90 +1,120 @@
-// Renders a sample title page through the Glyphane library's exports, as the
-// player does, and writes the frames as PNG files:
+// Renders sample pages through the Glyphane library's exports, as the player
+// does, and writes the frames as PNG files:
 //   glyphane_demo <library> <face file> <work folder> <output folder>
-// The work folder gets the setup file, the page and the face; the output folder
-// gets title.png and, when the page rolls, roll.png (and crawl.png when the
-// library builds crawl strips).
-#include <png.h>
-
+// The work folder gets the setup file, the pages and the face; the output
+// folder gets title.png (a title page), roll.png (a roll page rolled up) and
+// crawl.png (a crawl page crawled on: its strips stacked below one another).
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/loadable_module.h"
+#include "frame_png.h"
+#include "support/glyphane_exports.h"
 #include "support/page_stream_builder.h"
 
 namespace {
 
-#pragma pack(push, 1)
-struct InfoHeader {
-  uint32_t size;
-  int32_t width, height;
-  uint16_t planes, bit_count;
-  uint32_t compression, image_size;
-  int32_t x_ppm, y_ppm;
-  uint32_t used, important;
-};
-#pragma pack(pop)
-static_assert(sizeof(InfoHeader) == 40);
+using testing_support::GlyphaneExports;
+using testing_support::PageStreamBuilder;
+using testing_support::WindowsPath;
 
-using Testing = testing_support::PageStreamBuilder;
-using Body = testing_support::RecordBodyBuilder;
+constexpr int kLines = 576;
+constexpr int kColumns = 720;
 
-// Drive Z: names the host's root, under wine and in our posix platform alike.
-std::string WindowsPath(const std::string& host) {
-  std::string path = "Z:" + host;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
+class Demo {
+ public:
+  Demo(const std::string& library, const std::string& work, const std::string& out)
+      : lib_(library), folder_(WindowsPath(work)), work_(work), out_(out) {}
 
-// Face 1 is the sample typeface.
-Testing& FaceLine(Testing& s, const std::string& face) {
-  return s.RecordLine().Code(57).Word(1).Text(face).Byte(0).EndLine();
-}
+  bool Loaded() const { return lib_.Complete(); }
 
-// A box given as top, left, height and width, one opaque colour at every corner
-// (stored red, green, blue, alpha).
-std::vector<uint8_t> Box(int top, int left, int height, int width, int r, int g, int b) {
-  Body body;
-  body.Word(top).Word(left).Word(height).Word(width);
-  for (int i = 0; i < 4; ++i) body.Byte(r).Byte(g).Byte(b).Byte(255);
-  return body;
-}
+  // Face 1 is the sample typeface; type, text size and margins come with it.
+  PageStreamBuilder Page(int type, int size) const {
+    PageStreamBuilder s;
+    s.RecordLine().Code(57).Word(1).Text(folder_ + "\\SANS.FAC").Byte(0).EndLine().Code(1).Word(size);
+    s.RecordLine().Code(47).Byte(type).Code(41).Word(40).Word(540).Word(60).Word(660).EndLine();
+    return s;
+  }
 
-// The frame as an RGB PNG; rows are stored bottom up when the height is positive.
-bool WritePng(const std::string& path, const InfoHeader& h, const uint8_t* bits) {
-  if (h.bit_count != 32 || h.width <= 0 || h.height == 0) return false;
-  const int width = h.width, height = h.height < 0 ? -h.height : h.height;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
+  bool Start() {
+    PageStreamBuilder setup = Page(0, 32);
+    if (!setup.Body().End().WriteFile(work_ + "/DEMO.SET")) return Fail("cannot write the setup in " + work_);
+    lib_.DisableErrorMessages(1);
+    if (const char* failure = lib_.InitializeTR_Ex((folder_ + "\\DEMO.SET").c_str(), 0, kLines, kColumns, 0))
+      return Fail(std::string("initialisation failed: ") + failure);
+    lib_.SetImageDimensions(kLines, kColumns);
+    return true;
+  }
+
+  bool Render(const std::string& name, const PageStreamBuilder& page) {
+    if (!page.WriteFile(work_ + "/" + name)) return Fail("cannot write " + name);
+    int32_t info[5] = {};
+    const int32_t result = lib_.RenderPageFile((folder_ + "\\" + name).c_str(), info);
+    ReportErrors();
+    if (result != 0) return Fail(name + ": RenderPageFile returned " + std::to_string(result));
+    return true;
+  }
+
+  bool Write(const std::string& name) {
+    const uint8_t* bits = lib_.GetBitmapData();
+    const testing_support::DibHeader* h = lib_.GetBitmapHeader();
+    const std::string path = out_ + "/" + name;
+    if (!h || !bits || !WriteFramePng(path, h->width, h->height, bits)) return Fail("cannot write " + path);
+    std::printf("%s\n", path.c_str());
+    return true;
+  }
+
+  GlyphaneExports& lib() { return lib_; }
+
+ private:
+  void ReportErrors() {
+    for (int32_t i = 0; i < lib_.GetErrorMessageCount(); ++i)
+      std::fprintf(stderr, "library reports: %s\n", lib_.GetErrorMessageString(i));
+  }
+  static bool Fail(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
     return false;
   }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(size_t(width) * 3);
-  for (int y = 0; y < height; ++y) {
-    const int source = h.height > 0 ? height - 1 - y : y;
-    const uint8_t* p = bits + size_t(source) * size_t(width) * 4;
-    for (int x = 0; x < width; ++x) {  // stored blue, green, red, unused
-      row[x * 3] = p[x * 4 + 2];
-      row[x * 3 + 1] = p[x * 4 + 1];
-      row[x * 3 + 2] = p[x * 4];
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+
+  GlyphaneExports lib_;
+  std::string folder_, work_, out_;
+};
+
+PageStreamBuilder TitlePage(const Demo& demo) {
+  PageStreamBuilder page = demo.Page(0, 36);
+  page.RecordLine()
+      .SolidBox(0, 0, kLines, 800, 20, 30, 90)
+      .SolidBox(30, 40, 150, 640, 200, 120, 20)
+      .SolidBox(400, 80, 80, 560, 30, 140, 60)
+      .EndLine()
+      .Body();
+  // Line metrics give each line room for its size, as an editor stores them.
+  for (const char* line : {"Glyphane", "Sample Title Page", "through the exports"}) page.MetricLine(line, 34, 10);
+  page.End();
+  return page;
+}
+
+// A roll of credits longer than the frame, over a fixed band.
+PageStreamBuilder RollPage(const Demo& demo) {
+  PageStreamBuilder page = demo.Page(4, 36);
+  page.RecordLine().SolidBox(0, 0, 40, 800, 30, 140, 60).EndLine().Body();
+  for (const char* line : {"The Rolling Credits", "", "Layout", "Glyph preparation", "Row scheduling", "Render loop",
+                           "Rolls and crawls", "Colour boxes", "Line buffers", "Composition", "", "The End"})
+    page.MetricLine(line, 32, 10);
+  page.End();
+  return page;
+}
+
+// One crawl line: its text runs on past the screen width into strips below.
+PageStreamBuilder CrawlPage(const Demo& demo) {
+  PageStreamBuilder page = demo.Page(5, 40);
+  page.Body()
+      .Text("News crawl: the crawl line is drawn as strips one screen wide, stacked below the frame, ")
+      .Text("and each scroll brings the next strip into view.")
+      .End();
+  return page;
 }
 
 }  // namespace
@@ -94,82 +124,29 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <library> <face file> <work folder> <output folder>\n", argv[0]);
     return 2;
   }
-  const std::string library = argv[1];
-  const std::string work = std::filesystem::absolute(argv[3]).string();
-  const std::string out = std::filesystem::absolute(argv[4]).string();
-  std::filesystem::create_directories(work);
-  std::filesystem::create_directories(out);
-  std::filesystem::copy_file(argv[2], work + "/SANS.FAC", std::filesystem::copy_options::overwrite_existing);
-  for (const char* stale : {"/SCRIVENT.CFG", "/CONFIGURATION.DAT"}) std::filesystem::remove(work + stale);
-  const std::string folder = WindowsPath(work);
-  const std::string face = folder + "\\SANS.FAC";
+  namespace fs = std::filesystem;
+  const std::string work = fs::absolute(argv[3]).string();
+  const std::string out = fs::absolute(argv[4]).string();
+  fs::create_directories(work);
+  fs::create_directories(out);
+  fs::copy_file(argv[2], work + "/SANS.FAC", fs::copy_options::overwrite_existing);
+  for (const char* stale : {"/SCRIVENT.CFG", "/CONFIGURATION.DAT"}) fs::remove(work + stale);
 
-  Testing setup;
-  FaceLine(setup, face).Body().End();
-  Testing page;
-  FaceLine(page, face)
-      .Body()
-      .RecordLine()
-      .Record(66, Box(0, 0, 576, 800, 20, 30, 90))
-      .Record(66, Box(30, 200, 100, 560, 200, 120, 20))
-      .Record(66, Box(400, 80, 80, 560, 30, 140, 60))
-      .EndLine()
-      .Text("Glyphane")
-      .Break()
-      .Text("Sample Title Page")
-      .Break()
-      .Text("Rendered through the exports")
-      .End();
-  if (!setup.WriteFile(work + "/DEMO.SET") || !page.WriteFile(work + "/TITLE.PAG")) {
-    std::fprintf(stderr, "cannot write the sample files in %s\n", work.c_str());
+  Demo demo(argv[1], work, out);
+  if (!demo.Loaded()) {
+    std::fprintf(stderr, "cannot load %s or an export is missing\n", argv[1]);
     return 1;
   }
-
-  pf::LoadableModule lib(library);
-  if (!lib.Loaded()) {
-    std::fprintf(stderr, "cannot load %s\n", library.c_str());
-    return 1;
-  }
-  auto disable = lib.FindFunction<int32_t (*)(int32_t)>("DisableErrorMessages");
-  auto init = lib.FindFunction<const char* (*)(const char*, int32_t, int32_t, int32_t, int32_t)>("InitializeTR_Ex");
-  auto dimensions = lib.FindFunction<int32_t (*)(int32_t, int32_t)>("SetImageDimensions");
-  auto render_page = lib.FindFunction<int32_t (*)(const char*, int32_t*)>("RenderPageFile");
-  auto header = lib.FindFunction<InfoHeader* (*)()>("GetBitmapHeader");
-  auto data = lib.FindFunction<uint8_t* (*)()>("GetBitmapData");
-  auto roll = lib.FindFunction<int32_t (*)(int32_t)>("DumpRollScans");
-  auto crawl = lib.FindFunction<int32_t (*)(int32_t)>("DumpCrawlScans");
-  auto error_count = lib.FindFunction<int32_t (*)()>("GetErrorMessageCount");
-  auto error_text = lib.FindFunction<const char* (*)(int32_t)>("GetErrorMessageString");
-  auto terminate = lib.FindFunction<int32_t (*)()>("TerminateTR");
-  if (!disable || !init || !dimensions || !render_page || !header || !data || !roll || !terminate) {
-    std::fprintf(stderr, "an export is missing from %s\n", library.c_str());
-    return 1;
-  }
-
-  disable(1);
-  if (const char* failure = init((folder + "\\DEMO.SET").c_str(), 0, 576, 720, 0)) {
-    std::fprintf(stderr, "initialisation failed: %s\n", failure);
-    return 1;
-  }
-  dimensions(576, 720);
-  int32_t info[5] = {};
-  const int32_t rendered = render_page((folder + "\\TITLE.PAG").c_str(), info);
-  if (error_count && error_text)
-    for (int32_t i = 0; i < error_count(); ++i) std::fprintf(stderr, "library reports: %s\n", error_text(i));
-  if (rendered != 0) std::fprintf(stderr, "RenderPageFile returned %d\n", int(rendered));
-  const InfoHeader* h = header();
-  const uint8_t* bits = data();
-  if (!h || !bits || !WritePng(out + "/title.png", *h, bits)) {
-    std::fprintf(stderr, "no frame to write\n");
-    return 1;
-  }
-  std::printf("%s/title.png\n", out.c_str());
-
-  // One roll step: the text moves up by 30 lines over the fixed boxes.
-  if (roll(30) >= 0 && (bits = data()) != nullptr && WritePng(out + "/roll.png", *header(), bits))
-    std::printf("%s/roll.png\n", out.c_str());
-  if (crawl && crawl(64) > 0 && (bits = data()) != nullptr && WritePng(out + "/crawl.png", *header(), bits))
-    std::printf("%s/crawl.png\n", out.c_str());
-  terminate();
-  return 0;
+  if (!demo.Start()) return 1;
+  bool ok = demo.Render("TITLE.PAG", TitlePage(demo)) && demo.Write("title.png");
+  // The roll moves up in steps of 12 lines, as a player would at 25 frames a second.
+  ok = ok && demo.Render("ROLL.PAG", RollPage(demo));
+  for (int step = 0; ok && step < 10; ++step) demo.lib().DumpRollScans(12);
+  ok = ok && demo.Write("roll.png");
+  // The crawl scrolls up 100 lines: the next pieces of the line come in below.
+  ok = ok && demo.Render("CRAWL.PAG", CrawlPage(demo));
+  for (int step = 0; ok && step < 25; ++step) demo.lib().DumpCrawlScans(4);
+  ok = ok && demo.Write("crawl.png");
+  demo.lib().TerminateTR();
+  return ok ? 0 : 1;
 }

@@ -35,6 +35,15 @@ PageStreamBuilder& PageStreamBuilder::Record(int code, const std::vector<uint8_t
   bytes_.insert(bytes_.end(), body.begin(), body.end());
   return *this;
 }
+PageStreamBuilder& PageStreamBuilder::SolidBox(int top, int left, int height, int width, int r, int g, int b) {
+  RecordBodyBuilder body;
+  body.Word(top).Word(left).Word(height).Word(width);
+  for (int i = 0; i < 4; ++i) body.Byte(r).Byte(g).Byte(b).Byte(255);
+  return Record(66, body);
+}
+PageStreamBuilder& PageStreamBuilder::MetricLine(const std::string& text, int ascent, int descent) {
+  return RecordLine().Code(63).Byte(0x14).Word(ascent).Word(descent).EndLine().Text(text).Break();
+}
 PageStreamBuilder& PageStreamBuilder::RecordLine() { return Byte(13); }
 PageStreamBuilder& PageStreamBuilder::EndLine() { return Byte(10); }
 PageStreamBuilder& PageStreamBuilder::Break() { return Byte(13).Byte(10); }

@@ -26,6 +26,10 @@ class PageStreamBuilder {
   PageStreamBuilder& Break();       // 13 10
   PageStreamBuilder& Body();        // 12 and the marker with its line feed
   PageStreamBuilder& End();         // 26
+  // Record 66: a colour box of one opaque colour at every corner.
+  PageStreamBuilder& SolidBox(int top, int left, int height, int width, int r, int g, int b);
+  // A text line and its break, its ascent and descent given first as line metrics (code 63).
+  PageStreamBuilder& MetricLine(const std::string& text, int ascent, int descent);
 
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   bool WriteFile(const std::string& host_path) const;

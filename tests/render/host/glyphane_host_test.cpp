@@ -1,6 +1,6 @@
 // Loads the Glyphane library as the player does (through the platform's module
 // loader), finds every export by its exported name and walks the road of one
-// page as far as the library renders today.
+// page: setup, page file, page in memory, roll and termination.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,24 +10,20 @@
 #include <string>
 
 #include "platform/loadable_module.h"
+#include "support/glyphane_exports.h"
 #include "support/page_stream_builder.h"
 
 namespace {
 
+using InfoHeader = testing_support::DibHeader;
+using testing_support::WindowsPath;
+
 #pragma pack(push, 1)
-struct InfoHeader {
-  uint32_t size;
-  int32_t width, height;
-  uint16_t planes, bit_count;
-  uint32_t compression, image_size;
-  int32_t x_ppm, y_ppm;
-  uint32_t used, important;
-};
 struct Rect {
   int32_t left, top, right, bottom;
 };
 #pragma pack(pop)
-static_assert(sizeof(InfoHeader) == 40 && sizeof(Rect) == 16);
+static_assert(sizeof(Rect) == 16);
 
 #ifdef _WIN32
 constexpr const char* kSetWorkingDirectory = "?SetWorkingDirectory@@YAXPBD@Z";
@@ -61,14 +57,6 @@ class Library {
   pf::LoadableModule module_;
 };
 
-// Drive Z: is the host's root under wine and in our posix platform alike.
-std::string WindowsFolder(const std::string& host) {
-  std::string path = "Z:" + host;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
 TEST(GlyphaneHost, EveryExportIsFoundByName) {
   Library lib;
   ASSERT_TRUE(lib.loaded()) << GLYPHANE_LIBRARY;
@@ -88,7 +76,7 @@ TEST(GlyphaneHost, RoadOfOnePage) {
   std::filesystem::create_directories(host);
   std::filesystem::remove(host + "/SCRIVENT.CFG");
   std::filesystem::remove(host + "/CONFIGURATION.DAT");
-  std::string folder = WindowsFolder(host);
+  std::string folder = WindowsPath(host);
 
   auto disable = lib.Get<int32_t (*)(int32_t)>("DisableErrorMessages");
   auto set_folder = lib.Get<void (*)(const char*)>(kSetWorkingDirectory);
