@@ -29,7 +29,7 @@ constexpr int kTgaHeaderBytes = 18;
 constexpr int kStripIdBytes = 24;
 constexpr uint32_t kRowStateBusy = 0x80000000u;
 constexpr uint32_t kRowFlagsBusy = 0x38000000u;  // bits 27-29
-constexpr int kFlushPassLimit = 4096;  // idle passes; a frame that never settles still ends
+constexpr int kFlushPassLimit = 4096;  // a safety net: a frame that never settles still ends
 
 void Put16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -95,15 +95,20 @@ void CRenderFrameBuffer::Flush() {
   int budget = kFlushPassLimit;
   while (budget-- > 0) {
     if (g_PageStore.AnyLineChanged()) IdleWork();
-    const int more = IdleWork();
-    if (!more) UpdateRowStates(0, g_ScreenLines);
+    // The page store answers the line in work, or -1 once it is idle.
+    const bool idle = IdleWork() < 0;
+    if (idle) UpdateRowStates(0, g_ScreenLines);
     bool busy = false;
     while (budget > 0 && AnyRowBusy()) {
       --budget;
+      // Rows flagged for redraw or exposed are served here at once: the idle
+      // step turns to them only after a whole round of the page's lines
+      // without work, and again after each quiet look at 32 rows.
+      g_PageStore.ServiceFlaggedRows();
       IdleWork();
       busy = true;
     }
-    if (!more && !busy) return;
+    if (idle && !busy) return;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/process_exit.h"
 #include "render/frame/exported_structs.h"
+#include "render/frame/frame_row_copy.h"
 #include "render/frame/interface_state.h"
 #include "render/frame/video_config.h"
 #include "render/frame/video_format.h"
@@ -32,8 +33,9 @@ bool CRenderFrameBuffer::Allocate(int rows, int columns) {
     delete[] block_;
     dib_ = pixels_ = nullptr;
     block_bytes_ = 0;
-    block_ = new (std::nothrow) uint8_t[need];
-    dib_ = block_;
+    // The pixels start on a cache line, so rows of a width divisible by 16 do too.
+    block_ = new (std::nothrow) uint8_t[need + 63];
+    dib_ = block_ ? block_ + ((24 - reinterpret_cast<uintptr_t>(block_)) & 63) : nullptr;
     if (!dib_) {
       ShowMessage("FatalError\n\nUnable to allocate memory\nfor the BitMap", 0);
       pf::FatalExit(kFatalExitCode);
@@ -83,7 +85,11 @@ void CRenderFrameBuffer::ComposeRow(int row, int slot, int first_column, int cou
   if (src && available > 0) {
     copied = available < count ? available : count;
     if (bytes == 4) {
-      std::memcpy(out, src, static_cast<size_t>(copied) * 4);
+      if (streaming_) {
+        CopyFrameRow(out, src, static_cast<size_t>(copied) * 4);
+      } else {
+        std::memcpy(out, src, static_cast<size_t>(copied) * 4);
+      }
     } else {
       for (int i = 0; i < copied; ++i) {
         out[i * 4] = src[i * 3];
@@ -115,10 +121,13 @@ void CRenderFrameBuffer::ComposeRowRange(int first, int last, int limit) {
   int end = last < limit - 1 ? last : limit - 1;
   if (end > kRowCount - 1) end = kRowCount - 1;
   // Bottom row first: the DIB is bottom-up, so memory is written in rising order.
+  streaming_ = true;
   for (int row = end; row >= first; --row) {
     int slot = static_cast<int>(g_RowFlagTable.GetEntry(row) & kRowSlotMask);
     if (slot != 0) ComposeRow(row, slot, 0, columns_, 0);
   }
+  streaming_ = false;
+  FinishFrameRowCopies();
   batching_ = saved;
 }
 
@@ -309,7 +318,7 @@ void COutputFrameBuffer::BuildOutputBitmap() {
   for (int guard = 0; guard < 4 * kRowCount + 8; ++guard) {
     int r = 0;
     int step = g_OutputScaler.Next(&r);
-    if (step == CImageScaler::kPassOver) return;
+    if (step == CImageScaler::kPassOver) break;
     if (step == CImageScaler::kFeedRow) {
       const uint8_t* source = nullptr;
       if (r >= 0 && r < kRowCount) {
@@ -321,9 +330,10 @@ void COutputFrameBuffer::BuildOutputBitmap() {
       g_OutputScaler.FeedRow(source);
     } else {
       const uint8_t* row = g_OutputScaler.TakeRow();
-      if (row && r >= 0 && r < rows_) std::memcpy(DibRow(r), row, static_cast<size_t>(row_bytes));
+      if (row && r >= 0 && r < rows_) CopyFrameRow(DibRow(r), row, static_cast<size_t>(row_bytes));
     }
   }
+  FinishFrameRowCopies();
 }
 
 const uint8_t* COutputFrameBuffer::GetRenderedScanline(int row) {

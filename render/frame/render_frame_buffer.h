@@ -100,6 +100,7 @@ class CRenderFrameBuffer : public CFrameBuffer {
   int32_t refresh_done_ = 1, frame_pending_ = 1;
   int32_t batch_first_ = 0, batch_count_ = 0;
   bool batching_ = true;
+  bool streaming_ = false;  // a whole-frame recomposition: rows bypass the caches
   uint32_t row_states_[kRowCount] = {};
   int8_t row_fill_lists_[kRowCount] = {};
   FillSpanList span_lists_[kFillSpanLists] = {};

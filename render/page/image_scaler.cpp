@@ -31,6 +31,7 @@ void CImageScaler::SetupColumns(int destination_columns, int source_columns) {
   destination_columns_ = std::clamp(destination_columns, 1, kMaxColumns);
   source_columns_ = std::clamp(source_columns, 1, 0xFFFF);
   BuildTable(source_columns_, destination_columns_, column_table_);
+  plan_dirty_ = true;
 }
 
 void CImageScaler::SetDestinationSize(int rows, int columns) {
@@ -83,6 +84,8 @@ bool CImageScaler::Begin(int first_row, int last_row, int first_column, int last
   rows_fed_ = 0;
   first_column_ = std::max(first_column, 0);
   last_column_ = std::min(last_column, kMaxColumns - 1);
+  plan_dirty_ = true;
+  high_ready_ = false;
   return true;
 }
 
@@ -116,7 +119,7 @@ bool CImageScaler::FeedRow(const uint8_t* row) {
     AccumulateRow(current_.middle_weight);
     ++next_source_row_;
   } else {
-    AccumulateRow(current_.last_weight);
+    CompleteRow(current_.last_weight);
     row_ready_ = 1;
   }
   ++rows_fed_;
@@ -141,44 +144,20 @@ const uint8_t* CImageScaler::TakeRow() {
 }
 
 void CImageScaler::StartAccumulation(int weight) {
-  const int n = std::min(source_columns_ * bytes_per_pixel_, kAccumulatorValues);
+  const int n = AccumulatedValues();
   const uint8_t* b = fed_row_;
+  uint16_t* a = accumulator_;
   if (!b || weight == 0) {
-    std::memset(accumulator_, 0, sizeof(uint16_t) * n);
-  } else if (weight == 256) {
-    for (int i = 0; i < n; ++i) accumulator_[i] = uint16_t(b[i] << 8);
+    std::memset(a, 0, sizeof(uint16_t) * n);
   } else {
-    for (int i = 0; i < n; ++i) accumulator_[i] = uint16_t(b[i] * weight);
+    GetScalerKernels().start(a, b, n, uint16_t(weight));  // 256 shifts each byte up by 8
   }
 }
 
 void CImageScaler::AccumulateRow(int weight) {
   const uint8_t* b = fed_row_;
   if (!b || weight == 0) return;
-  const int n = std::min(source_columns_ * bytes_per_pixel_, kAccumulatorValues);
-  for (int i = 0; i < n; ++i) accumulator_[i] = uint16_t(accumulator_[i] + b[i] * weight);
-}
-
-void CImageScaler::ScaleColumns() {
-  const int bpp = bytes_per_pixel_;
-  if (bpp <= 0) return;
-  // Source pixels past the last one (enlarging names one) repeat the last.
-  const int last_pixel = std::min(source_columns_, kAccumulatorValues / bpp) - 1;
-  auto high = [&](int k, int c) { return accumulator_[std::min(k, last_pixel) * bpp + c] >> 8; };
-  uint8_t* out = output_row_;
-  for (int j = first_column_; j <= last_column_; ++j) {
-    const ScaleTableEntry& e = column_table_[j];
-    for (int c = 0; c < bpp; ++c) {
-      if (e.first_weight == 256) {
-        *out++ = uint8_t(high(e.first, c));
-        continue;
-      }
-      uint16_t sum = uint16_t(high(e.first, c) * e.first_weight);
-      for (int k = 1; k <= e.middle_count; ++k) sum = uint16_t(sum + high(e.first + k, c) * e.middle_weight);
-      if (e.last_weight) sum = uint16_t(sum + high(e.first + e.middle_count + 1, c) * e.last_weight);
-      *out++ = uint8_t(sum >> 8);
-    }
-  }
+  GetScalerKernels().accumulate(accumulator_, b, AccumulatedValues(), uint16_t(weight));
 }
 
 void CImageScaler::ScaleBitmap(int first_row, int row_count, int first_column, int column_count,

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "render/page/image_scaler_kernels.h"
+
 #pragma pack(push, 1)
 struct ScaleTableEntry {
   uint16_t first;         // first source pixel that contributes
@@ -29,7 +31,10 @@ class CImageScaler {
              int bytes_per_pixel);
   void SetupRows(int destination_rows, int source_rows);
   void SetupColumns(int destination_columns, int source_columns);
-  void SetBytesPerPixel(int n) { bytes_per_pixel_ = n; }
+  void SetBytesPerPixel(int n) {
+    bytes_per_pixel_ = n;
+    plan_dirty_ = true;
+  }
   void SetDestinationSize(int rows, int columns);
   static void BuildTable(int source_size, int destination_size, ScaleTableEntry* table);
 
@@ -50,9 +55,20 @@ class CImageScaler {
   void StartAccumulation(int weight);
   void AccumulateRow(int weight);
   void ScaleColumns();
+  void CompleteRow(int weight);
+  void ScaleColumnPerChannel(const ScaleTableEntry& e, int last_pixel, uint8_t* out) const;
+  int LastSourcePixel() const;
+  void BuildColumnPlan();
+  void FillHighRow(int last_pixel);
+  void PadHighRow(int last_pixel);
   void TakeFirstRow();
+  int AccumulatedValues() const {
+    const int n = source_columns_ * bytes_per_pixel_;
+    return n < kAccumulatorValues ? n : kAccumulatorValues;
+  }
 
-  uint16_t accumulator_[kAccumulatorValues];
+  // Four spare values: the column pass reads a whole 4-lane word at the last 3-byte pixel.
+  uint16_t accumulator_[kAccumulatorValues + 4] = {};
   uint8_t output_row_[kMaxColumns * 4];
   ScaleTableEntry row_table_[kMaxRows];
   ScaleTableEntry column_table_[kMaxColumns];
@@ -71,6 +87,16 @@ class CImageScaler {
   int32_t current_row_ = 0;
   int32_t last_row_ = 0;
   uint32_t rows_fed_ = 0;
+
+  // The column pass's plan (image_scaler_columns.cpp): per output pixel of the
+  // pass, its first source pixel and its four tap weights.
+  bool plan_dirty_ = true;
+  bool plan_ready_ = false;
+  bool high_ready_ = false;  // the completing feed already wrote the high bytes
+  uint16_t plan_base_[kMaxColumns] = {};
+  ScalerTapPair plan_pairs_[kMaxColumns / 2] = {};
+  // The finished row's high bytes, 4 per pixel, with three copies of the last pixel after it.
+  uint8_t high_row_[(kAccumulatorValues / 3 + 4) * 4] = {};
 };
 
 extern CImageScaler g_ImportScaler;

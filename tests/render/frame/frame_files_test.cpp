@@ -456,3 +456,34 @@ TEST_F(FrameFiles, WholeFrameRefreshCoversEveryRowAndColumn) {
 }
 
 }  // namespace
+
+// Rows flagged for redraw far apart, as a roll strip leaves them: a flush
+// serves them all, so nothing is left pending in the frame it saves.
+TEST_F(FrameFiles, FlushServesEveryFlaggedRow) {
+  constexpr int kTallRows = 300;
+  g_ScreenLines = kTallRows;
+  ASSERT_TRUE(g_VirtualFrameBuffer.Allocate());
+  g_RowFlagTable.SetCapacity();
+  ASSERT_TRUE(out_.Allocate());
+  g_PageStore.ClearAll();
+  for (int row = 0; row < kTallRows; row += 37) g_RowFlagTable.SetBits(row, row + 1, kRowRedraw);
+  g_RowFlagTable.MarkExposed(150, 152);
+  out_.Flush();
+  for (int row = 0; row < kTallRows; ++row) {
+    EXPECT_EQ(g_RowFlagTable.GetEntry(row) & (kRowExposed | kRowChanged | kRowRedraw | kRowMoved), 0u) << row;
+    EXPECT_EQ(out_.RowState(row) & 0x80000000u, 0u) << row;
+  }
+}
+
+// A settled frame takes one idle pass: the flush stops there rather than
+// idling on to its safety limit (each idle pass frees one queued line buffer).
+TEST_F(FrameFiles, FlushOfASettledFrameStopsAtOnce) {
+  g_PageStore.ClearAll();
+  out_.Flush();
+  ASSERT_EQ(g_RowFlagTable.QueueRelease(0, kRows - 1), kRows);
+  for (int row = 0; row < kRows; ++row) g_RowFlagTable.SetEntry(row, 0);
+  out_.Flush();
+  int pending = 0;
+  for (int slot = 1; slot <= kRows; ++slot) pending += g_RowFlagTable.IsSlotPending(slot) ? 1 : 0;
+  EXPECT_GE(pending, kRows - 2);
+}

@@ -1,8 +1,11 @@
 #include "render/page/image_scaler.h"
+#include "render/page/image_scaler_kernels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -36,6 +39,7 @@ TEST(ScaleTables, ShrinkingBeyond256ToOneUsesTheSmallestScale) {
 
 class Scaler : public ::testing::Test {
  protected:
+  void CheckAgainstPlainArithmetic();
   std::unique_ptr<CImageScaler> scaler = std::make_unique<CImageScaler>();
 };
 
@@ -125,6 +129,87 @@ TEST_F(Scaler, NullRowsCountAsZerosWhenTheyStartARow) {
   scaler->FeedRow(nullptr);
   ASSERT_EQ(scaler->Next(&n), CImageScaler::kRowReady);
   EXPECT_EQ(scaler->TakeRow()[0], 100);
+}
+
+// The scaler's arithmetic written out plainly, one channel at a time: each
+// output row sums its source rows (first, middle, last) into 16-bit values, then
+// each output column sums the high bytes of its source pixels. Rows and columns
+// past the last repeat the last. Bitmaps are bottom-up with 4-byte row padding.
+std::vector<uint8_t> ReferenceScale(const std::vector<uint8_t>& source, int sr, int sc, int dr, int dc, int bpp,
+                                    int first_row, int row_count, int first_column, int column_count,
+                                    uint8_t background) {
+  std::vector<ScaleTableEntry> rows(static_cast<size_t>(dr)), columns(static_cast<size_t>(dc));
+  CImageScaler::BuildTable(sr, dr, rows.data());
+  CImageScaler::BuildTable(sc, dc, columns.data());
+  const size_t source_stride = size_t(sc * bpp + 3) & ~size_t(3), stride = size_t(dc * bpp + 3) & ~size_t(3);
+  std::vector<uint8_t> out(stride * dr, background);
+  std::vector<uint16_t> acc(size_t(sc) * bpp);
+  auto source_row = [&](int n) { return &source[size_t(sr - 1 - std::min(n, sr - 1)) * source_stride]; };
+  for (int i = first_row; i < first_row + row_count; ++i) {
+    const ScaleTableEntry& e = rows[size_t(i)];
+    std::vector<std::pair<int, int>> feeds = {{e.first, e.first_weight}};
+    for (int k = 1; k <= e.middle_count; ++k) feeds.push_back({e.first + k, e.middle_weight});
+    if (e.last_weight) feeds.push_back({e.first + e.middle_count + 1, e.last_weight});
+    std::fill(acc.begin(), acc.end(), 0);
+    for (auto [n, w] : feeds)
+      for (size_t v = 0; v < acc.size(); ++v) acc[v] = uint16_t(acc[v] + source_row(n)[v] * w);
+    auto high = [&](int k, int c) { return acc[size_t(std::min(k, sc - 1) * bpp + c)] >> 8; };
+    uint8_t* row = &out[size_t(dr - 1 - i) * stride];
+    for (int j = first_column; j < first_column + column_count; ++j) {
+      const ScaleTableEntry& x = columns[size_t(j)];
+      for (int c = 0; c < bpp; ++c) {
+        uint16_t sum = uint16_t(high(x.first, c) << 8);
+        if (x.first_weight != 256) {
+          sum = uint16_t(high(x.first, c) * x.first_weight);
+          for (int k = 1; k <= x.middle_count; ++k) sum = uint16_t(sum + high(x.first + k, c) * x.middle_weight);
+          if (x.last_weight) sum = uint16_t(sum + high(x.first + x.middle_count + 1, c) * x.last_weight);
+        }
+        row[j * bpp + c] = uint8_t(sum >> 8);
+      }
+    }
+  }
+  return out;
+}
+
+void Scaler::CheckAgainstPlainArithmetic() {
+  struct Case {
+    int sr, sc, dr, dc, bpp;
+  };
+  std::vector<Case> cases = {{576, 720, 486, 648, 4}, {2, 4, 2, 4, 3}, {3, 2000, 2, 3, 4}, {5, 2700, 7, 9, 3},
+                             {1, 1, 9, 13, 3},         {9, 13, 1, 1, 4}};
+  std::mt19937 random(13);
+  auto size = [&] { return int(random() % 160) + 1; };
+  for (int i = 0; i < 60; ++i) cases.push_back({size(), size(), size(), size(), 3 + int(random() % 2)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sr << "x" << c.sc << " to " << c.dr << "x" << c.dc << " at " << c.bpp);
+    std::vector<uint8_t> source(size_t(c.sc * c.bpp + 3) / 4 * 4 * c.sr);
+    for (uint8_t& b : source) b = uint8_t(random());
+    // A whole pass, then a rectangle inside the destination.
+    int rect[2][4] = {{0, c.dr, 0, c.dc}, {}};
+    rect[1][0] = int(random() % c.dr);
+    rect[1][1] = 1 + int(random() % (c.dr - rect[1][0]));
+    rect[1][2] = int(random() % c.dc);
+    rect[1][3] = 1 + int(random() % (c.dc - rect[1][2]));
+    for (const auto& r : rect) {
+      scaler->Setup(c.sr, c.sc, c.dr, c.dc, c.bpp);
+      std::vector<uint8_t> out(size_t(c.dc * c.bpp + 3) / 4 * 4 * c.dr, 0xA5);
+      scaler->ScaleBitmap(r[0], r[1], r[2], r[3], source.data(), out.data());
+      ASSERT_EQ(out, ReferenceScale(source, c.sr, c.sc, c.dr, c.dc, c.bpp, r[0], r[1], r[2], r[3], 0xA5));
+    }
+  }
+}
+
+// Each form of the inner loops this processor runs (plain, vector) is held to
+// the same bytes.
+TEST_F(Scaler, BitmapsMatchThePlainArithmetic) {
+  const std::vector<ScalerKernels> forms = AvailableScalerKernels();
+  for (size_t i = 0; i < forms.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "inner loops " << i);
+    UseScalerKernels(forms[i]);
+    CheckAgainstPlainArithmetic();
+    if (HasFatalFailure()) break;
+  }
+  UseScalerKernels(forms.back());
 }
 
 }  // namespace
