@@ -87,9 +87,9 @@ int CGlyphRasteriser::SpreadSetup(int spread) {
   for (int i = 0; i < 8; ++i)
     for (int shift_right = 0; shift_right < 2; ++shift_right) {
       int16_t* placed = placed_cells_[i][shift_right];
-      std::fill(placed, placed + kMaxKernelCells + 2, int16_t(0));
+      std::fill(placed, placed + kPlacedCells, int16_t(0));
       const int at = shift_right + phase_[i].offset - kernel_min_offset_;  // 0..2
-      for (int k = 0; k < kMaxKernelCells && at + k < kMaxKernelCells + 2; ++k) placed[at + k] = kernel_cells_[i][k];
+      for (int k = 0; k < kMaxKernelCells && at + k < kPlacedCells; ++k) placed[at + k] = kernel_cells_[i][k];
     }
   return row.shift;
 }

@@ -9,6 +9,7 @@
 // Equal rounded x values need no merging: their kernels add up the same in any
 // order.
 #include <algorithm>
+#include <cstring>
 
 #include "render/page/glyph_rasteriser.h"
 
@@ -17,6 +18,10 @@ namespace {
 constexpr int kPositionsPerRow = CGlyphRasteriser::kRowPositions;
 
 inline int Rounded(int32_t x) { return (x + 0x8000) >> 16; }
+
+// Eight 16-bit cells added at once (plain code where the target has no vectors;
+// never passed by value, which would differ between such targets).
+typedef int16_t Lanes __attribute__((vector_size(16)));
 
 }  // namespace
 
@@ -131,6 +136,8 @@ bool CGlyphRasteriser::ScanFaceRun(int write_row, int sub_rows) {
   }
 
   constexpr int kPlaced = kCells + 2;
+  constexpr int kLanes = (kPlaced + 7) / 8;
+  static_assert(8 * kLanes <= kPlacedCells, "placed kernels hold whole lanes");
   int16_t* const ring = ring_[write_row];
   int lo = kPositionsPerRow, hi = 0;
   for (int i = 0; i < n; ++i) {
@@ -140,15 +147,25 @@ bool CGlyphRasteriser::ScanFaceRun(int write_row, int sub_rows) {
     const int first = Rounded(a.x), final = Rounded(a.x + span * a.step);
     const int left = std::min(first, final) >> 3;
     if ((std::max(first, final) >> 3) - left <= 1) {
-      int sum[kPlaced] = {};
+      // At most 8 sub-rows of at most 171 per cell: the sums fit 16 bits.
+      Lanes sum[kLanes] = {};
       for (int k = 0; k < sub_rows; ++k) {
         const int at = Rounded(a.x + k * a.step);
         const int16_t* placed = placed_cells_[at & 7][(at >> 3) - left];
-        for (int c = 0; c < kPlaced; ++c) sum[c] += placed[c];
+        for (int v = 0; v < kLanes; ++v) {
+          Lanes part;
+          std::memcpy(&part, placed + 8 * v, sizeof part);
+          sum[v] += part;
+        }
       }
       const int base = left + kernel_min_offset_;
       int16_t* at = ring + base;
-      for (int c = 0; c < kPlaced; ++c) at[c] = int16_t(at[c] + role * sum[c]);
+      for (int v = 0; v < kLanes; ++v) {
+        Lanes cells;
+        std::memcpy(&cells, at + 8 * v, sizeof cells);
+        cells = role > 0 ? cells + sum[v] : cells - sum[v];
+        std::memcpy(at + 8 * v, &cells, sizeof cells);
+      }
       lo = std::min(lo, base);
       hi = std::max(hi, base + kPlaced);
     } else {

@@ -224,7 +224,8 @@ class CGlyphRasteriser {
   int kernel_width_ = 0;
   // Phase i's kernel placed 0 or 1 pixel right of a base column, phase_[i].offset
   // included: the base is the crossing's pixel plus the smallest offset.
-  int16_t placed_cells_[8][2][kMaxKernelCells + 2] = {};
+  static constexpr int kPlacedCells = 24;  // kMaxKernelCells + 2, in whole lanes of 8
+  int16_t placed_cells_[8][2][kPlacedCells] = {};
   int kernel_min_offset_ = 0;
   int16_t counts_[kCountPositions] = {};
   BitSet count_marks_;

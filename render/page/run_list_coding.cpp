@@ -186,6 +186,10 @@ uint8_t* EncodeDeltaRow(const int16_t* changes, int begin, int end_position, uin
       changes,
       [changes, first, last](uint32_t search) {
         uint32_t p = search < first ? first : search;
+        for (uint64_t four; p + 4 <= last; p += 4) {  // mostly nothing between span ends
+          std::memcpy(&four, changes + p, sizeof four);
+          if (four) break;
+        }
         while (p < last && changes[p] == 0) ++p;
         return p < last ? p : 8192u;
       },
