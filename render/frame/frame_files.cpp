@@ -329,7 +329,7 @@ int CRenderFrameBuffer::Save(const char* path, int unused, int output_mode, bool
 }
 
 int CRenderFrameBuffer::SaveNamed(const char* path, bool premultiplied) {
-  if (!path || !*path) return SaveDibCopy(premultiplied);
+  if (!path || !*path) return SaveDibCopy(true);  // a DIB copy always keeps the frame's own pixels
   // The name is built here; the caller's text is only read.
   std::string name(path);
   const size_t base = name.find_last_of("\\/") == std::string::npos ? 0 : name.find_last_of("\\/") + 1;

@@ -365,8 +365,18 @@ TEST_F(FrameFiles, DibCopyIsHandedToTheCaller) {
   pf::GlobalUnlockBlock(block);
   EXPECT_TRUE(pf::GlobalFreeBlock(block));
 
-  ASSERT_EQ(out_.Save("", 0, 0, false), 0);  // an empty path keeps the copy for TakeDibCopy
+  // An empty path keeps the copy for TakeDibCopy, premultiplied whatever the flag says.
+  int count = kColumns, bpp = 0;
+  uint32_t* top = reinterpret_cast<uint32_t*>(g_VirtualFrameBuffer.GetRowPixels(0, 0, &count, &bpp));
+  top[0] = 0x80404040u;
+  g_RowFlagTable.SetBits(0, 0, kRowChanged);
+  ASSERT_EQ(out_.Save("", 0, 0, false), 0);
   block = out_.TakeDibCopy();
+  p = static_cast<const uint8_t*>(pf::GlobalLockBlock(block));
+  ASSERT_NE(p, nullptr);
+  b.assign(p, p + 40 + kRows * kColumns * 4);
+  EXPECT_EQ(U32(b, 40 + 4 * kColumns * (kRows - 1)), 0x80404040u);
+  pf::GlobalUnlockBlock(block);
   EXPECT_TRUE(pf::GlobalFreeBlock(block));
 }
 
