@@ -55,7 +55,10 @@ int SortAndMerge(Crossing* c, int n) {
 }  // namespace
 
 int CGlyphRasteriser::SpreadSetup(int spread) {
-  const SpreadRow& row = kSpreads[std::clamp(spread, 1, 12) - 1];
+  const int index = std::clamp(spread, 1, 12) - 1;
+  const SpreadRow& row = kSpreads[index];
+  if (index == phase_spread_) return row.shift;  // the tables are this spread's
+  phase_spread_ = index;
   int a = row.a, b = row.b, offset = row.start, span = row.width, h = 0;
   for (int i = 0; i < 8; ++i) {
     phase_[i] = {int16_t(offset), uint8_t(a - h), row.weight, uint16_t(span), uint8_t(b + h)};

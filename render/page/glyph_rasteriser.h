@@ -219,6 +219,7 @@ class CGlyphRasteriser {
 
   // Coverage.
   PhaseEntry phase_[8] = {};
+  int phase_spread_ = -1;  // the spread row the phase and kernel tables were built for
   static constexpr int kMaxKernelCells = 16;
   int16_t kernel_cells_[8][kMaxKernelCells] = {};  // phase i's kernel from pixel offset phase_[i].offset on
   int kernel_width_ = 0;

@@ -183,14 +183,15 @@ int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_en
 void CGlyphRasteriser::PrepareScan(int edges) {
   scan_edges_ = edges > 0 ? edges : 0;
   scan_crossings_ = 0;
-  for (int i = 0; i < scan_edges_; ++i) {
-    edge_order_[i] = i;
-    scan_crossings_ += edges_[i].top - edges_[i].bottom + 1;
-  }
-  std::sort(edge_order_, edge_order_ + scan_edges_, [this](int a, int b) { return edges_[a].top > edges_[b].top; });
+  // Faces need only the chains' first edges by top (a few per contour); the
+  // crossing list orders every edge when it is written.
   face_head_count_ = 0;
-  for (int i = 0; i < scan_edges_; ++i)
-    if (!continues_[edge_order_[i]]) face_heads_[face_head_count_++] = edge_order_[i];
+  for (int i = 0; i < scan_edges_; ++i) {
+    scan_crossings_ += edges_[i].top - edges_[i].bottom + 1;
+    if (!continues_[i]) face_heads_[face_head_count_++] = i;
+  }
+  std::sort(face_heads_, face_heads_ + face_head_count_,
+            [this](int a, int b) { return edges_[a].top > edges_[b].top; });
   crossings_ready_ = false;
 }
 
@@ -207,6 +208,8 @@ void CGlyphRasteriser::WriteCrossings() {
     crossings_[crossing_count_++] = kCrossingEndList;
     return;
   }
+  for (int i = 0; i < edges; ++i) edge_order_[i] = i;
+  std::sort(edge_order_, edge_order_ + edges, [this](int a, int b) { return edges_[a].top > edges_[b].top; });
   // Sub-rows from the top of the box down; the list holds one group per sub-row.
   // The edges stay as traced: the list can be written again and faces scan them too.
   struct Scanned {
