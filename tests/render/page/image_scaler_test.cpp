@@ -52,6 +52,13 @@ TEST_F(Scaler, SizesAreLimited) {
   EXPECT_EQ(scaler->DestinationColumns(), 1024);
   scaler->Setup(10, 10, 0, 10, 4);
   EXPECT_EQ(scaler->DestinationRows(), 1);
+  // Rows wider than the accumulator: only its 8192 values are summed (checked under ASan).
+  for (int bpp : {3, 4}) {
+    scaler->Setup(2, 4000, 3, 1024, bpp);
+    std::vector<uint8_t> source(size_t(4000) * bpp * 2, 9), destination(size_t(1024) * bpp * 3);
+    scaler->ScaleBitmap(0, 3, 0, 1024, source.data(), destination.data());
+    EXPECT_LE(*std::max_element(destination.begin(), destination.end()), 9) << bpp;
+  }
 }
 
 TEST_F(Scaler, EqualSizesCopyAndAskEachRowTwice) {
