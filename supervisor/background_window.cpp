@@ -106,16 +106,20 @@ void OnAttachRequest(uintptr_t value) {
 
 bool AskReinstallTwice() {
   const char* const caption = "Reinstall PV";
+  pf::BoxOptions options;
+  options.owner = State().own_window;
+  options.second_is_default = true;  // No
+  options.foreground = true;
   if (pf::ShowMessageBox(caption,
                          "This will attempt to reset the PV machine back to it's original shipped state.\n\nProceed?",
-                         pf::BoxKind::YesNo, pf::BoxIcon::Warning) != pf::BoxAnswer::Yes) {
+                         pf::BoxKind::YesNo, pf::BoxIcon::Warning, options) != pf::BoxAnswer::Yes) {
     return false;
   }
   return pf::ShowMessageBox(caption,
                             "Note that this will delete all media, schedules, and sets for the PV that were not "
                             "originally on the shipped machine, and will reset all settings to their original "
                             "values.\n\nAre you absolutely sure you want to proceed?",
-                            pf::BoxKind::YesNo, pf::BoxIcon::Warning) == pf::BoxAnswer::Yes;
+                            pf::BoxKind::YesNo, pf::BoxIcon::Warning, options) == pf::BoxAnswer::Yes;
 }
 
 void OnTrayCallback(intptr_t mouse_message) {

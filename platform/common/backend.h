@@ -16,7 +16,7 @@ void RawSleepUs(uint64_t us);
 // Message boxes: shows a box (posix: writes it to stderr). `queued` is the
 // answer a test queued, or nullptr; the backend returns it when given.
 BoxAnswer ShowNativeBox(const std::string& caption, const std::string& text, BoxKind kind,
-                        BoxIcon icon, const BoxAnswer* queued);
+                        BoxIcon icon, const BoxOptions& options, const BoxAnswer* queued);
 
 // Process exit without running the hook.
 [[noreturn]] void NativeExit(int code);

@@ -21,19 +21,20 @@ BoxState& State() {
 
 }  // namespace
 
-BoxAnswer DefaultAnswer(BoxKind kind) {
+BoxAnswer DefaultAnswer(BoxKind kind, const BoxOptions& options) {
+  const bool second = options.second_is_default;
   switch (kind) {
-    case BoxKind::YesNo: return BoxAnswer::Yes;
-    case BoxKind::RetryCancel: return BoxAnswer::Retry;
-    case BoxKind::AbortRetryIgnore: return BoxAnswer::Abort;
-    case BoxKind::Ok:
-    case BoxKind::OkCancel: break;
+    case BoxKind::YesNo: return second ? BoxAnswer::No : BoxAnswer::Yes;
+    case BoxKind::OkCancel: return second ? BoxAnswer::Cancel : BoxAnswer::Ok;
+    case BoxKind::RetryCancel: return second ? BoxAnswer::Cancel : BoxAnswer::Retry;
+    case BoxKind::AbortRetryIgnore: return second ? BoxAnswer::Retry : BoxAnswer::Abort;
+    case BoxKind::Ok: break;
   }
   return BoxAnswer::Ok;
 }
 
 BoxAnswer ShowMessageBox(const std::string& caption, const std::string& text, BoxKind kind,
-                         BoxIcon icon) {
+                         BoxIcon icon, const BoxOptions& options) {
   MessageBoxHook hook;
   BoxAnswer queued{};
   bool have_queued = false;
@@ -48,8 +49,8 @@ BoxAnswer ShowMessageBox(const std::string& caption, const std::string& text, Bo
     }
   }
   // Called outside the lock: a hook may show further boxes.
-  if (hook) return hook(caption, text, kind, icon);
-  return detail::ShowNativeBox(caption, text, kind, icon, have_queued ? &queued : nullptr);
+  if (hook) return hook(caption, text, kind, icon, options);
+  return detail::ShowNativeBox(caption, text, kind, icon, options, have_queued ? &queued : nullptr);
 }
 
 void SetMessageBoxHook(MessageBoxHook hook) {

@@ -141,4 +141,16 @@ bool GlobalIsValid(GlobalHandle h) {
   return Find(t, h) != nullptr;
 }
 
+// The stand-in player allocates through this table too.
+void* GlobalLockCallerBlock(GlobalHandle h, size_t* size) {
+  void* p = GlobalLockBlock(h);
+  if (size) *size = p ? GlobalBlockSize(h) : 0;
+  return p;
+}
+
+bool GlobalUnlockCallerBlock(GlobalHandle h) { return GlobalUnlockBlock(h); }
+
+GlobalHandle GlobalAllocateCallerBlockForTests(size_t size) { return GlobalAllocate(size); }
+bool GlobalFreeCallerBlockForTests(GlobalHandle h) { return GlobalFreeBlock(h); }
+
 }  // namespace pf

@@ -89,4 +89,33 @@ bool GlobalIsValid(GlobalHandle h) {
   return KnownLocked(s, h);
 }
 
+// A caller's block may be ours or come straight from GlobalAlloc in another
+// module; the system refuses handles its allocator does not know.
+void* GlobalLockCallerBlock(GlobalHandle h, size_t* size) {
+  if (size) *size = 0;
+  if (!h) return nullptr;
+  void* p = ::GlobalLock(static_cast<HGLOBAL>(h));
+  if (p && size) *size = ::GlobalSize(static_cast<HGLOBAL>(h));
+  return p;
+}
+
+bool GlobalUnlockCallerBlock(GlobalHandle h) {
+  if (!h) return false;
+  ::SetLastError(NO_ERROR);
+  return ::GlobalUnlock(static_cast<HGLOBAL>(h)) || ::GetLastError() == NO_ERROR;
+}
+
+GlobalHandle GlobalAllocateCallerBlockForTests(size_t size) {
+  return ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size == 0 ? 1 : size);
+}
+
+bool GlobalFreeCallerBlockForTests(GlobalHandle h) {
+  Issued& s = Handles();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (KnownLocked(s, h)) return false;  // ours: GlobalFreeBlock
+  }
+  return h && ::GlobalFree(static_cast<HGLOBAL>(h)) == nullptr;
+}
+
 }  // namespace pf

@@ -29,7 +29,7 @@ UINT IconFlags(BoxIcon icon) {
   return 0;
 }
 
-BoxAnswer FromId(int id, BoxKind kind) {
+BoxAnswer FromId(int id, BoxKind kind, const BoxOptions& options) {
   switch (id) {
     case IDOK: return BoxAnswer::Ok;
     case IDCANCEL: return BoxAnswer::Cancel;
@@ -38,17 +38,20 @@ BoxAnswer FromId(int id, BoxKind kind) {
     case IDRETRY: return BoxAnswer::Retry;
     case IDABORT: return BoxAnswer::Abort;
     case IDIGNORE: return BoxAnswer::Ignore;
-    default: return DefaultAnswer(kind);  // the box could not be shown
+    default: return DefaultAnswer(kind, options);  // the box could not be shown
   }
 }
 
 }  // namespace
 
 BoxAnswer ShowNativeBox(const std::string& caption, const std::string& text, BoxKind kind,
-                        BoxIcon icon, const BoxAnswer* queued) {
+                        BoxIcon icon, const BoxOptions& options, const BoxAnswer* queued) {
   if (queued) return *queued;
-  const int id = ::MessageBoxA(nullptr, text.c_str(), caption.c_str(), KindFlags(kind) | IconFlags(icon));
-  return FromId(id, kind);
+  UINT flags = KindFlags(kind) | IconFlags(icon);
+  if (options.second_is_default) flags |= MB_DEFBUTTON2;
+  if (options.foreground) flags |= MB_SETFOREGROUND;
+  const int id = ::MessageBoxA(reinterpret_cast<HWND>(options.owner), text.c_str(), caption.c_str(), flags);
+  return FromId(id, kind, options);
 }
 
 }  // namespace pf::detail

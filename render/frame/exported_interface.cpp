@@ -1,5 +1,6 @@
 #include "render/frame/exported_interface.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/files.h"
@@ -251,12 +252,15 @@ int32_t RenderBufferedData(GlobalBlock page) {
   // (perhaps scaled) bitmap is stale in both cases.
   g_OutputBuilt = 0;
   if (!page) return SendCommand(kCmdRenderBuffer, 0, nullptr);
+  // The player allocates the block itself.
   int32_t result = -1;
-  void* bytes = pf::GlobalLockBlock(page);
+  size_t size = 0;
+  void* bytes = pf::GlobalLockCallerBlock(page, &size);
   if (bytes) {
-    MemoryPage memory = {static_cast<const uint8_t*>(bytes), static_cast<uint32_t>(pf::GlobalBlockSize(page))};
+    const uint32_t length = static_cast<uint64_t>(size) > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+    MemoryPage memory = {static_cast<const uint8_t*>(bytes), length};
     result = SendCommand(kCmdRenderBuffer, 0, &memory);
-    pf::GlobalUnlockBlock(page);
+    pf::GlobalUnlockCallerBlock(page);
   }
   return result;
 }

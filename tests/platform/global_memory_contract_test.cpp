@@ -70,6 +70,37 @@ TEST(GlobalMemory, ForeignHandlesAreRefused) {
   EXPECT_EQ(local, 0);
 }
 
+// A block the player allocated is locked through the caller entries, whichever
+// module allocated it; its bytes and size are the player's.
+TEST(GlobalMemory, CallerBlocksLockWhereverTheyWereAllocated) {
+  pf::GlobalHandle theirs = pf::GlobalAllocateCallerBlockForTests(300);
+  ASSERT_NE(theirs, nullptr);
+  size_t size = 0;
+  auto* p = static_cast<uint8_t*>(pf::GlobalLockCallerBlock(theirs, &size));
+  ASSERT_NE(p, nullptr);
+  EXPECT_GE(size, 300u);
+  for (int i = 0; i < 300; ++i) p[i] = static_cast<uint8_t>(i * 7);
+  EXPECT_TRUE(pf::GlobalUnlockCallerBlock(theirs));
+  p = static_cast<uint8_t*>(pf::GlobalLockCallerBlock(theirs, &size));
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(p[i], static_cast<uint8_t>(i * 7));
+  EXPECT_TRUE(pf::GlobalUnlockCallerBlock(theirs));
+  EXPECT_TRUE(pf::GlobalFreeCallerBlockForTests(theirs));
+
+  // Our own blocks are callers' blocks too.
+  pf::GlobalHandle ours = pf::GlobalAllocate(40);
+  p = static_cast<uint8_t*>(pf::GlobalLockCallerBlock(ours, &size));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(size, 40u);
+  EXPECT_TRUE(pf::GlobalUnlockCallerBlock(ours));
+  pf::GlobalFreeBlock(ours);
+
+  size = 99;
+  EXPECT_EQ(pf::GlobalLockCallerBlock(nullptr, &size), nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_FALSE(pf::GlobalUnlockCallerBlock(nullptr));
+}
+
 TEST(GlobalMemory, ManyBlocksStayApart) {
   std::vector<pf::GlobalHandle> handles;
   for (int i = 0; i < 500; ++i) {

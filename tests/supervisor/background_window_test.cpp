@@ -185,10 +185,14 @@ class TrayMenu : public Protocol {
   void SetUp() override {
     Protocol::SetUp();
     pf::SetMessageBoxHook([this](const std::string& caption, const std::string& text, pf::BoxKind kind,
-                                 pf::BoxIcon icon) {
+                                 pf::BoxIcon icon, const pf::BoxOptions& options) {
       EXPECT_EQ(caption, "Reinstall PV");
       EXPECT_EQ(kind, pf::BoxKind::YesNo);
       EXPECT_EQ(icon, pf::BoxIcon::Warning);
+      EXPECT_NE(options.owner, 0u);
+      EXPECT_EQ(options.owner, State().own_window);
+      EXPECT_TRUE(options.second_is_default);  // No
+      EXPECT_TRUE(options.foreground);
       boxes_.push_back(text);
       pf::BoxAnswer answer = answers_.empty() ? pf::BoxAnswer::No : answers_.front();
       if (!answers_.empty()) answers_.erase(answers_.begin());

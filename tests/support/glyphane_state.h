@@ -70,7 +70,7 @@ class BoxRecorder {
     answers().clear();
     exits().clear();
     pf::SetMessageBoxHook([fallback](const std::string& caption, const std::string& text, pf::BoxKind kind,
-                                     pf::BoxIcon icon) {
+                                     pf::BoxIcon icon, const pf::BoxOptions&) {
       boxes().push_back({caption, text, ButtonsOf(kind) | IconBits(icon)});
       int32_t id = fallback;
       if (!answers().empty()) {

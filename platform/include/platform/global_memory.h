@@ -20,4 +20,17 @@ GlobalHandle GlobalReallocate(GlobalHandle h, size_t size);
 bool GlobalFreeBlock(GlobalHandle h);                        // false for a bad handle
 bool GlobalIsValid(GlobalHandle h);
 
+// A block the caller allocated and hands in (a player's page in memory). On
+// win32 any handle the system's allocator accepts, moveable or fixed, ours or
+// not: the system checks it. On posix only blocks of GlobalAllocate. The
+// pointer and *size (0 when refused) hold until the matching unlock.
+void* GlobalLockCallerBlock(GlobalHandle h, size_t* size);
+bool GlobalUnlockCallerBlock(GlobalHandle h);
+
+// Test hook, both backends: a block as another module of the process would
+// allocate it (win32: straight from the system, unknown to this layer; posix:
+// GlobalAllocate). Free it with GlobalFreeCallerBlockForTests.
+GlobalHandle GlobalAllocateCallerBlockForTests(size_t size);
+bool GlobalFreeCallerBlockForTests(GlobalHandle h);
+
 }  // namespace pf

@@ -321,6 +321,26 @@ TEST_F(Exports, RenderBufferedDataReadsThePageAndKeepsTheAttributes) {
   pf::GlobalFreeBlock(block);
 }
 
+TEST_F(Exports, RenderBufferedDataTakesABlockThePlayerAllocated) {
+  ASSERT_EQ(Init("", 576, 720), nullptr);
+  testing_support::PageStreamBuilder s;
+  s.Body().Text("Ok").End();
+  pf::GlobalHandle block = pf::GlobalAllocateCallerBlockForTests(s.bytes().size());
+  size_t size = 0;
+  void* bytes = pf::GlobalLockCallerBlock(block, &size);
+  ASSERT_NE(bytes, nullptr);
+  std::memcpy(bytes, s.bytes().data(), s.bytes().size());
+  pf::GlobalUnlockCallerBlock(block);
+  EXPECT_EQ(g::RenderBufferedData(block), 0);
+  ASSERT_NE(g_PageStore.GetTextObject(0, 1), nullptr);
+  EXPECT_EQ(g_PageStore.GetTextObject(0, 1)->code, 'k');
+  // Unlocked again: the player may move or free it.
+  EXPECT_NE(pf::GlobalLockCallerBlock(block, &size), nullptr);
+  EXPECT_TRUE(pf::GlobalUnlockCallerBlock(block));
+  EXPECT_FALSE(pf::GlobalUnlockCallerBlock(block));
+  pf::GlobalFreeCallerBlockForTests(block);
+}
+
 TEST_F(Exports, ColourBoxesReachTheBitmap) {
   ASSERT_EQ(Init("", 100, 120), nullptr);
   ASSERT_EQ(g::SetImageDimensions(100, 120), 1);
