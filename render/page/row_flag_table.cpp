@@ -35,6 +35,11 @@ void CRowFlagTable::SetCapacity() {
   if (capacity > kRowCount) capacity = kRowCount;
   if (capacity < 1) capacity = 1;  // slot 0 is reserved whatever the size
   g_LineBufferSlots = capacity;
+  // Slots at or above the old capacity were only ever marked by it: a larger
+  // frame gets them back.
+  for (int slot = capacity_; slot < capacity; ++slot)
+    allocated_[slot >> 4] &= static_cast<uint16_t>(~(1u << (slot & 15)));
+  capacity_ = capacity;
   if (capacity >= kRowCount) return;
   int word = capacity >> 4;
   allocated_[word] |= static_cast<uint16_t>(0xFFFFu << (capacity & 15));
@@ -108,7 +113,8 @@ int CRowFlagTable::QueueRelease(int first, int last) {
 void CRowFlagTable::FreeSlot(int slot) {
   if (g_slot_buffers) g_slot_buffers->ClearSlot(slot);
   pending_[slot >> 4] &= static_cast<uint16_t>(~(1u << (slot & 15)));
-  allocated_[slot >> 4] &= static_cast<uint16_t>(~(1u << (slot & 15)));
+  // A slot held across a shrink stays out of use: it has no line buffer now.
+  if (slot < capacity_) allocated_[slot >> 4] &= static_cast<uint16_t>(~(1u << (slot & 15)));
 }
 
 int CRowFlagTable::ReleasePending(int n) {

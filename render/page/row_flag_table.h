@@ -60,6 +60,7 @@ class CRowFlagTable {
   static bool Clamp(int& first, int& last);
 
   int32_t search_position_ = 0;
+  int32_t capacity_ = kRowCount;  // slots from here up are marked used
   uint16_t allocated_[kSlotGroups];
   uint16_t pending_[kSlotGroups];
   uint32_t rows_[kRowCount];

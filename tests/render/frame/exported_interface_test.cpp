@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/global_memory.h"
 #include "platform/profile.h"
+#include "render/frame/background_image.h"
 #include "render/frame/command_codes.h"
 #include "render/frame/color_boxes.h"
 #include "render/frame/command_processor.h"
@@ -263,6 +264,37 @@ TEST_F(Exports, ResizeRefusesFramesTheBuffersCannotHold) {
   EXPECT_EQ(g::GetBitmapHeader()->height, 1024);
   EXPECT_EQ(g_PixelWidth, 16);
   std::memset(g::GetBitmapData(), 0, 1024 * 1024 * 4);
+}
+
+// Small, large, small, large: every buffer a frame of the new size uses is
+// written in full (ASan checks the line memory, the output and background bitmaps).
+TEST_F(Exports, ResizeSequenceGrowsEveryBufferItUses) {
+  ASSERT_EQ(Init("", 100, 120), nullptr);
+  for (auto [lines, columns] : {std::pair{60, 80}, {900, 1000}, {40, 50}, {1024, 1024}}) {
+    SCOPED_TRACE(std::to_string(lines) + " x " + std::to_string(columns));
+    ASSERT_EQ(g::ResizeRenderor(lines, columns, 16), 1);
+    ASSERT_EQ(g::SetImageDimensions(lines, columns), 1);
+    ClearColorBoxes();
+    ColorBox& box = g_ColorBoxes.boxes[0];
+    box = ColorBox{};
+    box.bottom = lines - 1;
+    box.right = columns - 1;
+    box.top_left = box.bottom_left = {0xFF00FF00u, 255, 0, {}, {}};
+    PremultiplyColor(&box.top_left);
+    PremultiplyColor(&box.bottom_left);
+    g_ColorBoxes.count = 1;
+    EXPECT_EQ(g::RenderBufferedData(nullptr), 0);
+    const uint8_t* bits = g::GetBitmapData();
+    ASSERT_NE(bits, nullptr);
+    int unpainted = 0;  // rows without green at both ends (each row needs a line buffer)
+    for (size_t row = 0; row < static_cast<size_t>(lines); ++row)
+      unpainted += bits[row * columns * 4 + 1] != 0xFF || bits[((row + 1) * columns - 1) * 4 + 1] != 0xFF;
+    EXPECT_EQ(unpainted, 0);
+    ASSERT_NE(g_BackgroundImage.GetBits(), nullptr);
+    std::memset(g_BackgroundImage.GetBits(), 0, static_cast<size_t>(g_BackgroundImage.Stride()) * lines);
+    EXPECT_GE(g_BackgroundImage.Stride(), columns * 3);
+  }
+  ClearColorBoxes();
 }
 
 TEST_F(Exports, WriteSetupAddsExtensionAndReportsFailure) {

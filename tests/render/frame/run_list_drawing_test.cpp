@@ -262,14 +262,15 @@ TEST_F(RunListDrawing, ClippingEqualsCropping) {
     Fill({10, 20, 30, 40});
     Draw(object, 4, 10, f.c1, f.c2, 0, f.m);
     std::vector<Px> whole = Frame();
-    for (auto [dy, dx] : {std::pair{0, 13}, {3, 0}, {2, 12}, {6, 0}}) {
+    // Off the top and left, and past the right and bottom edges.
+    for (auto [dy, dx] : {std::pair{0, 13}, {3, 0}, {2, 12}, {6, 0}, {0, -25}, {-9, 0}, {-8, -27}}) {
       Fill({10, 20, 30, 40});
       Draw(object, 4 - dy, 10 - dx, f.c1, f.c2, 0, f.m);
       std::vector<Px> shifted = Frame();
       for (int row = 0; row < kLines; ++row)
         for (int c = 0; c < kColumns; ++c) {
           int sr = row + dy, sc = c + dx;
-          if (sr >= kLines || sc >= kColumns) continue;
+          if (sr < 0 || sc < 0 || sr >= kLines || sc >= kColumns) continue;
           ASSERT_EQ(shifted[row * kColumns + c], whole[sr * kColumns + sc])
               << "fill " << int(f.c1.fill) << " dy " << dy << " dx " << dx << " at " << row << "," << c;
         }

@@ -80,6 +80,21 @@ TEST_F(RowFlagTableTest, SetCapacityMarksExactlyTheSlotsAboveIt) {
   }
 }
 
+TEST_F(RowFlagTableTest, CapacityFollowsTheFrameBothWays) {
+  WithLines(60);  // 75 slots
+  EXPECT_EQ(table.AssignSlots(0, 59), 0);
+  WithLines(900);  // 1024: every slot comes back
+  EXPECT_EQ(table.AssignSlots(60, 899), 0);
+  EXPECT_EQ(UsedSlots(), 901);
+  // A slot held across a shrink is not handed out again once freed.
+  WithLines(40);  // 50 slots
+  EXPECT_EQ(table.QueueRelease(0, 899), 900);
+  table.ReleasePending(1024);
+  EXPECT_EQ(UsedSlots(), 1 + 1024 - 50);
+  EXPECT_EQ(table.AssignSlots(0, 48), 0);
+  EXPECT_EQ(table.AssignSlots(49, 49), 1);  // slots 1..49 only
+}
+
 TEST_F(RowFlagTableTest, AssignFlaggedSlots) {
   table.SetEntry(0, kRowNeedsSlot | kRowExposed);
   table.SetEntry(1, 9 | kRowNeedsSlot | kRowMoved);
