@@ -1,5 +1,6 @@
 #include "render/frame/exported_interface.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -257,7 +258,7 @@ int32_t RenderBufferedData(GlobalBlock page) {
   size_t size = 0;
   void* bytes = pf::GlobalLockCallerBlock(page, &size);
   if (bytes) {
-    const uint32_t length = static_cast<uint64_t>(size) > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+    const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(size, UINT32_MAX));
     MemoryPage memory = {static_cast<const uint8_t*>(bytes), length};
     result = SendCommand(kCmdRenderBuffer, 0, &memory);
     pf::GlobalUnlockCallerBlock(page);
