@@ -328,6 +328,26 @@ TEST_F(GlyphRasteriser, SpreadTwelveBlursSixPixelsEachSideAndStillFills) {
   EXPECT_GE(r->width, b.LastCoveredColumn() + 1);  // the width covers the blur
 }
 
+// Every row of the spread table: the blur keeps the square's coverage (its
+// kernel sums to one pixel), still fills the inside and grows about s/2 a side.
+TEST_F(GlyphRasteriser, EverySpreadKeepsTheCoverageAndFillsTheInside) {
+  TextObject& hard = Object('S', 300);
+  const CoverageGrid a = DecodeCoverage(Face(hard));
+  for (int spread = 1; spread <= 12; ++spread) {
+    SCOPED_TRACE(spread);
+    TextObject& soft = Object('S', 300);
+    soft.spread = static_cast<uint8_t>(spread);
+    const CoverageGrid b = DecodeCoverage(Face(soft));
+    EXPECT_NEAR(double(b.Sum()), double(a.Sum()), a.Sum() * 0.03);
+    int peak = 0;
+    for (const auto& row : b.level)
+      for (int v : row) peak = std::max(peak, v);
+    EXPECT_EQ(peak, 128);
+    EXPECT_NEAR(b.LastCoveredColumn() - a.LastCoveredColumn(), spread / 2, 1);
+    EXPECT_GE(g_CharacterCache.Find(soft.cacheEntry, 0)->width, b.LastCoveredColumn() + 1);
+  }
+}
+
 TEST_F(GlyphRasteriser, SpreadZeroCodesFullCoverageAsFull) {
   TextObject& o = Object('S');
   o.spread = 0;
