@@ -135,7 +135,7 @@ void OnTrayCallback(intptr_t mouse_message) {
                                                       {kMenuReinstall, "Re&install PV5"},
                                                       {0, ""},
                                                       {kMenuClose, "&Close"}};
-      RunTrayCommand(pf::TrackPopupMenuAt(s.own_window, kMenu, x, y));
+      RunTrayCommand(pf::TrackPopupMenuAt(s.own_window, kMenu, x, y, kTrayMenuResource));
     }
     s.tray_click_x = 0;
     s.tray_click_y = 0;

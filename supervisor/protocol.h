@@ -22,6 +22,7 @@ constexpr uint32_t kMsgHeartbeatMain = 0x530;  // to 0x533: main, render, resour
 
 constexpr uint32_t kTrayIconId = 0x100010BA;
 constexpr int kIconResource = 101;
+constexpr int kTrayMenuResource = 102;  // pv5bg.rc
 constexpr uintptr_t kWatchdogTimer = 0;
 constexpr uintptr_t kDebugPumpTimer = 1;
 

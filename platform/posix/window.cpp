@@ -193,7 +193,7 @@ bool AddTrayIcon(WindowHandle owner, uint32_t id, uint32_t, int, const std::stri
 
 bool RemoveTrayIcon(WindowHandle owner, uint32_t id) { return TheDesktop().tray.erase({owner, id}) == 1; }
 
-uint32_t TrackPopupMenuAt(WindowHandle, const std::vector<MenuItem>& items, int, int) {
+uint32_t TrackPopupMenuAt(WindowHandle, const std::vector<MenuItem>& items, int, int, int) {
   uint32_t queued = 0;
   return detail::TakeQueuedMenuAnswer(items, queued) ? queued : 0;
 }

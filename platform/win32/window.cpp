@@ -177,19 +177,26 @@ bool RemoveTrayIcon(WindowHandle owner, uint32_t id) {
   return Shell_NotifyIconA(NIM_DELETE, &data) != 0;
 }
 
-uint32_t TrackPopupMenuAt(WindowHandle owner, const std::vector<MenuItem>& items, int x, int y) {
+uint32_t TrackPopupMenuAt(WindowHandle owner, const std::vector<MenuItem>& items, int x, int y,
+                          int menu_resource) {
   uint32_t queued = 0;
   if (detail::TakeQueuedMenuAnswer(items, queued)) return queued;
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return 0;
-  for (const MenuItem& item : items) {
-    if (item.id == 0) {
-      AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    } else {
-      AppendMenuA(menu, MF_STRING, item.id, item.text.c_str());
+  // The program's own menu resource, else one built from the items.
+  HMENU menu = menu_resource ? LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(menu_resource)) : nullptr;
+  HMENU popup = menu ? GetSubMenu(menu, 0) : nullptr;
+  if (!popup) {
+    if (menu) DestroyMenu(menu);
+    menu = popup = CreatePopupMenu();
+    if (!menu) return 0;
+    for (const MenuItem& item : items) {
+      if (item.id == 0) {
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+      } else {
+        AppendMenuA(menu, MF_STRING, item.id, item.text.c_str());
+      }
     }
   }
-  const BOOL chosen = TrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_RETURNCMD, x, y, 0,
+  const BOOL chosen = TrackPopupMenu(popup, TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_RETURNCMD, x, y, 0,
                                      AsWindow(owner), nullptr);
   DestroyMenu(menu);
   return static_cast<uint32_t>(chosen);

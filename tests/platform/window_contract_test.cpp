@@ -83,6 +83,9 @@ TEST(WindowContract, QueuedMenuAnswersAndCursorHook) {
   pf::QueueMenuAnswer(12345);
   EXPECT_EQ(pf::TrackPopupMenuAt(0, items, 10, 10), 40005u);
   EXPECT_EQ(pf::TrackPopupMenuAt(0, items, 10, 10), 0u) << "an id the menu lacks chooses nothing";
+  // A menu resource this program lacks: the items are the menu.
+  pf::QueueMenuAnswer(40001);
+  EXPECT_EQ(pf::TrackPopupMenuAt(0, items, 10, 10, 102), 40001u);
   pf::SetCursorScreenPosForTests(300, 400);
   int x = 0, y = 0;
   ASSERT_TRUE(pf::GetCursorScreenPos(x, y));

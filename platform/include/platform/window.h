@@ -83,8 +83,11 @@ struct MenuItem {
   std::string text;
 };
 // Shows a popup menu at a screen point, aligned right and bottom; the chosen
-// item's id, 0 when none was chosen.
-uint32_t TrackPopupMenuAt(WindowHandle owner, const std::vector<MenuItem>& items, int x, int y);
+// item's id, 0 when none was chosen. With a menu resource the program file
+// carries (win32), that menu's first popup is shown instead of `items`; the
+// items still name the ids a queued test answer may choose.
+uint32_t TrackPopupMenuAt(WindowHandle owner, const std::vector<MenuItem>& items, int x, int y,
+                          int menu_resource = 0);
 
 // Test hooks, both backends: the next popup menu answers `id` without being
 // shown; the cursor reads as the given point from now on.
