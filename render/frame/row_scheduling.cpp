@@ -276,9 +276,6 @@ int CPageStore::ServiceFlaggedRows() {
       int a = box ? box->top : vt, b = box ? box->bottom : vb;
       a = Clip(a, 0, g_ScreenLines - 1);
       b = Clip(b, 0, g_ScreenLines - 1);
-      // The row is served here; without clearing it the next step would
-      // take the same box again.
-      g_RowFlagTable.ClearBits(row, row, kRowExposed | kRowRedraw);
       g_RowFlagTable.ClearValid(0, kPageRows - 1);
       g_RowFlagTable.PromoteRedraw(a, b);
       for (int n = 0; n < kPageRows; ++n) {
@@ -292,6 +289,8 @@ int CPageStore::ServiceFlaggedRows() {
       if (VideoWindowRows(&vt, &vb, g_ScreenLines - 1) && Meets(vt, vb, a, b)) DrawColorBox(kVideoWindowBox);
       g_RowFlagTable.MarkAllValid();
       g_OutputFrameBuffer.UpdateRowStates(0, g_ScreenLines);
+      // Served: without clearing, the next step would take the same box again.
+      g_RowFlagTable.ClearBits(row, row, kRowExposed | kRowRedraw);
       return 0;
     } else {
       if (redraw) g_RowFlagTable.SetBits(row, row, kRowChanged);

@@ -68,7 +68,12 @@ void CPageStore::JustifyLine(int row) {
   AlignLineLeft(row);
   const int n = GetLineLength(row, 0);
   if (n < 2) return;
-  const int64_t gap = int64_t(g_PageMargins.right) - MeasureLine(row, n, nullptr, nullptr, nullptr);
+  // A right-to-left pen runs leftward from the right margin, so its gap is
+  // spread as a negative tracking toward the left margin.
+  const bool rtl = (line->flags & 1) != 0;
+  if (rtl) AlignLineRight(row);
+  const int64_t end = MeasureLine(row, n, nullptr, nullptr, nullptr);
+  const int64_t gap = rtl ? g_PageMargins.left - end : g_PageMargins.right - end;
   const int64_t t = gap * 256 / (n - 1);
   // A spread that does not fit the 16-bit tracking leaves the line left-aligned.
   if (t > -32767 && t < 32767) line->tracking = int16_t(t);

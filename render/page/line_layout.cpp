@@ -77,8 +77,9 @@ int LinePenStart(const TextLine& line) {
 int CPageStore::MeasureLine(int row, int n, int* vertical_offset, int* fraction, int* vertical_moves) {
   TextLine* line = GetLine(row);
   if (line == nullptr) return 0;
-  const bool rtl = IsRightToLeft(*line);
+  // Ordering the line sets its direction: build the order first.
   const int end = LogicalColumnOf(n, FreshOrder(row));
+  const bool rtl = IsRightToLeft(*line);
   int x = LinePenStart(*line);
   int offset = 0, carry = -line->tracking, moves = 0;
   g_MeasuredMinX = g_MeasuredMaxX = x;
@@ -115,8 +116,8 @@ void CPageStore::GetLineExtents(int row, LineExtents* extents) {
   }
   extents->above = extents->below = -1000;
   const TextLine* line = GetLine(row);
-  const int rtl = IsRightToLeft(*line) ? 1 : 0;
   BidiOrder* order = FreshOrder(row);
+  const int rtl = IsRightToLeft(*line) ? 1 : 0;
   int position = 0;
   for (int column = 0; column < n; ++column) {
     const TextObject* cell = GetTextObject(row, column, order, 1);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "render/frame/color_boxes.h"
@@ -73,6 +74,34 @@ class RowScheduling : public PageStoreTest {
     box.left = 0;
     box.right = 3;
   }
+  // Loads a typeface of two squares as face 1: 'S' small, 'O' larger.
+  static void LoadBoxes() {
+    testing_support::TypefaceSpec spec;
+    spec.name = "Boxes";
+    spec.design_height = 800;
+    spec.glyphs.push_back(testing_support::SquareGlyph('S', 0, 0, 80, 80, 96));
+    spec.glyphs.push_back(testing_support::SquareGlyph('O', 0, 0, 160, 160, 176));
+    const std::string host = testing_support::WriteFixture("Boxes.FAC", testing_support::BuildTypeface(spec));
+    g_FaceMemory.SetFacePath(0, testing_support::LibraryPath(host).c_str());
+    ASSERT_TRUE(g_FaceMemory.LoadTypefaceFile(0, ".FAC"));
+  }
+  // Cells of face 1 from column 0, shown to the cache's page walker.
+  static void Glyphs(testing_support::FacePoolGuard& pool, int row, const char* text) {
+    for (int c = 0; text[c]; ++c) {
+      TextObject* cell = g_PageStore.GetOrAllocateTextObject(row, c);
+      *cell = testing_support::MakeTextObject(1, uint16_t(text[c]), 100);
+      pool.page.objects.push_back(cell);
+    }
+    g_PageStore.GetLine(row)->blockId = 0;
+  }
+  static bool Built(int row, int column) { return g_PageStore.GetTextObject(row, column)->cacheEntry != 0; }
+  // Leaves about `left` bytes free in the face pool.
+  static void FillPool(int left) {
+    FaceSlot& filler = g_FaceSlots[20];
+    filler.data = g_FaceMemory.GetFree(nullptr);
+    filler.length = (g_FaceMemory.FreeBytes() - left) / 2;
+    g_FaceMemory.CommitBytes(filler.length * 2);
+  }
   static std::vector<int> List() { return {g_DrawList.entries, g_DrawList.entries + g_DrawList.count}; }
   static bool HasSlot(int row) { return (g_RowFlagTable.GetEntry(row) & kRowSlotMask) != 0; }
 
@@ -127,17 +156,19 @@ TEST_F(RowScheduling, AWholePageRangeIsClippedToTheRowTable) {
 
 TEST_F(RowScheduling, ChangedLinesApartAreLeftForTheNextCall) {
   Line(0, 50);
+  Line(1, 58);  // meets line 0's rows: handled with it, and widens the range
   Line(5, 300);
   g_PageStore.MarkLineChanged(0, 1);
+  g_PageStore.MarkLineChanged(1, 1);
   g_PageStore.MarkLineChanged(5, 1);
   ScreenRect rect{};
-  EXPECT_EQ(g_PageStore.RenderChangedLines(&rect), 1);
+  EXPECT_EQ(g_PageStore.RenderChangedLines(&rect), 2);
   EXPECT_EQ(rect.top, 40);
-  EXPECT_EQ(rect.bottom, 53);
+  EXPECT_EQ(rect.bottom, 61);
   EXPECT_EQ(rect.right, g_ScreenColumns - 1);
   EXPECT_EQ(g_PageStore.ChangeMark(0), 0);
   EXPECT_NE(g_PageStore.ChangeMark(5), 0);
-  EXPECT_EQ(DrawnLines(), std::vector<int>{0});
+  EXPECT_EQ(DrawnLines(), (std::vector<int>{0, 1}));
   EXPECT_EQ(g_PageStore.RenderChangedLines(nullptr), 1);
   EXPECT_EQ(g_PageStore.ChangeMark(5), 0);
   EXPECT_EQ(g_PageStore.RenderChangedLines(nullptr), 0);
@@ -204,6 +235,32 @@ TEST_F(RowScheduling, ResizeTakesGrowthFromTheSpacesOrMovesTheRowsBelow) {
   EXPECT_EQ(y, line->y);
   line->y = 5000;
   EXPECT_EQ(g_PageStore.ResizeLine(0, ascent + 9, line->descent, &y, 0), 1);  // off the screen
+
+  // Mode -1 takes the growth from the spaces only while the next line is of
+  // the same block; else the line moves and its block is laid out again.
+  g_PageStore.ResetAllLines();
+  for (int row : {0, 1, 2}) Line(row, 0);
+  g_PageStore.LayoutLines(0, 0);
+  TextLine* l = g_PageStore.GetLine(0);
+  const int y0 = l[0].y, y2 = l[2].y, a = l[0].ascent;
+  EXPECT_EQ(g_PageStore.ResizeLine(0, a + 3, l[0].descent, &y, -1), 0);
+  EXPECT_EQ(l[0].spaceAbove, -3);
+  EXPECT_EQ(l[0].y, y0);
+  l[1].blockId = 5;
+  EXPECT_EQ(g_PageStore.ResizeLine(0, a + 5, l[0].descent, &y, -1), -1);
+  EXPECT_EQ(y, y0 + 2);
+  // Line 2, still of block 0, now follows line 0 directly.
+  EXPECT_EQ(l[2].y, y + l[0].descent + l[0].spaceBelow + l[2].spaceAbove + l[2].ascent + 1);
+  EXPECT_NE(l[2].y, y2);
+}
+
+TEST_F(RowScheduling, ACrawlLineIsPreparedPastItsFirstRow) {
+  g_PageType = 5;
+  g_PageStore.GetOrAllocateTextObject(3, 5)->code = 'x';  // logical column 773
+  int steps = 0;
+  while (g_PageStore.PrepareLineGlyphs(0) != 0 && steps < 100) ++steps;
+  EXPECT_EQ(steps, 1);  // the missing blocks before it take no step of their own
+  EXPECT_EQ(g_PageStore.glyph_prep.row, -1);
 }
 
 TEST_F(RowScheduling, IdleStepPreparesTheCursorLineThenLaysItOut) {
@@ -241,29 +298,132 @@ TEST_F(RowScheduling, FindLineAtRowMarksAndClearsItsRows) {
 // taken again from its first column, never resumed with the old pen state.
 TEST_F(RowScheduling, AFailedBuildLeavesThePreparationIdle) {
   testing_support::FacePoolGuard pool;
-  testing_support::TypefaceSpec spec;
-  spec.name = "Boxes";
-  spec.design_height = 800;
-  spec.glyphs.push_back(testing_support::SquareGlyph('S', 0, 0, 80, 80, 96));
-  spec.glyphs.push_back(testing_support::SquareGlyph('O', 0, 0, 160, 160, 176));
-  const std::string host = testing_support::WriteFixture("Boxes.FAC", testing_support::BuildTypeface(spec));
-  g_FaceMemory.SetFacePath(0, testing_support::LibraryPath(host).c_str());
-  ASSERT_TRUE(g_FaceMemory.LoadTypefaceFile(0, ".FAC"));
-  for (int c = 0; c < 3; ++c) {
-    TextObject* cell = g_PageStore.GetOrAllocateTextObject(0, c);
-    *cell = testing_support::MakeTextObject(1, c == 0 ? 'S' : 'O', 100);
-    pool.page.objects.push_back(cell);
-  }
+  LoadBoxes();
+  Glyphs(pool, 0, "SOO");
   g_PageStore.GetLine(0)->x = 0;
   EXPECT_EQ(g_PageStore.PrepareLineGlyphs(0), 1);  // 'S' built
-  FaceSlot& filler = g_FaceSlots[20];
-  filler.data = g_FaceMemory.GetFree(nullptr);
-  filler.length = (g_FaceMemory.FreeBytes() - 5000) / 2;
-  g_FaceMemory.CommitBytes(filler.length * 2);
+  FillPool(5000);
   EXPECT_EQ(g_PageStore.PrepareLineGlyphs(0), 0);
   EXPECT_EQ(g_PageStore.glyph_prep.row, -1);
   EXPECT_EQ(g_PageStore.glyph_prep.column, 0);
-  filler = FaceSlot{};
+  g_FaceSlots[20] = FaceSlot{};
+}
+
+// One step builds at most one rendering; cells whose pen lies a screen width
+// or more off the frame are walked but not built.
+TEST_F(RowScheduling, PreparationBuildsOneRenderingPerStepNearTheFrame) {
+  testing_support::FacePoolGuard pool;
+  LoadBoxes();
+  Glyphs(pool, 0, "SO");
+  g_PageStore.GetLine(0)->x = 0;
+  EXPECT_EQ(g_PageStore.PrepareLineGlyphs(0), 1);
+  EXPECT_TRUE(Built(0, 0));
+  EXPECT_FALSE(Built(0, 1));
+  EXPECT_EQ(g_PageStore.PrepareLineGlyphs(0), 1);
+  EXPECT_TRUE(Built(0, 1));
+  int steps = 0;
+  while (g_PageStore.PrepareLineGlyphs(0) != 0 && steps < 20) ++steps;
+  EXPECT_EQ(g_PageStore.glyph_prep.row, -1);
+
+  Glyphs(pool, 1, "SO");
+  g_PageStore.GetLine(1)->x = -g_ScreenColumns - 400;
+  for (steps = 0; g_PageStore.PrepareLineGlyphs(1) != 0 && steps < 20;) ++steps;
+  EXPECT_FALSE(Built(1, 0));
+  EXPECT_FALSE(Built(1, 1));
+}
+
+// Lines meeting the pending rows are built, lines wholly above them lose
+// their renderings, and every line is aligned and measured; a failed build
+// whose compaction gains nothing returns the row reached.
+TEST_F(RowScheduling, PreparingARangeBuildsMeetingLinesAndReleasesThoseAbove) {
+  testing_support::FacePoolGuard pool;
+  LoadBoxes();
+  const int from = g_RenderFromRow, to = g_RenderToRow;
+  for (int row : {0, 1, 2, 3}) Glyphs(pool, row, "SO");
+  g_PageStore.GetLine(0)->y = 50;   // above the range
+  g_PageStore.GetLine(1)->y = 200;  // in it
+  g_PageStore.GetLine(2)->y = 900;  // below it
+  g_PageStore.GetLine(3)->y = 300;
+  g_PageStore.GetLine(3)->blockId = 2000;  // outside the prepared blocks
+  g_PageStore.GetLine(3)->extentAbove = -1000;
+  g_PageStore.SetPendingLayout(3, 3);
+  g_PageStore.MarkLineChanged(1, 1);
+  g_RenderFromRow = 0;
+  EXPECT_EQ(g_PageStore.PrepareLinesForRange(1), kPageRows);
+  EXPECT_TRUE(Built(0, 0));
+  EXPECT_TRUE(Built(2, 1));
+  EXPECT_FALSE(Built(3, 0));
+
+  g_RenderFromRow = 100;
+  g_RenderToRow = 600;
+  g_PageStore.ReleaseLineGlyphs(2);
+  EXPECT_EQ(g_PageStore.PrepareLinesForRange(0), kPageRows);
+  EXPECT_FALSE(Built(0, 0));  // released
+  EXPECT_FALSE(Built(0, 1));
+  EXPECT_TRUE(Built(1, 0));
+  EXPECT_FALSE(Built(2, 0));  // below the range
+  EXPECT_FALSE(Built(3, 0));
+  EXPECT_EQ(g_PageStore.GetLine(3)->pendingAlign, 0);  // aligned and measured all the same
+  EXPECT_GE(g_PageStore.GetLine(3)->extentAbove, 0);
+  EXPECT_FALSE(g_PageStore.AnyLineChanged());
+
+  for (int row = 0; row < 4; ++row) g_PageStore.ReleaseLineGlyphs(row);
+  g_CharacterCache.Clear();
+  FillPool(16);
+  EXPECT_EQ(g_PageStore.PrepareLinesForRange(0), 1);
+  g_FaceSlots[20] = FaceSlot{};
+  g_RenderFromRow = from;
+  g_RenderToRow = to;
+}
+
+// A box row is served once: its exposed and redraw bits are cleared with it.
+// A row under a text line is redrawn through its line.
+TEST_F(RowScheduling, RowServiceDrawsBoxRowsOnceAndRedrawsLineRows) {
+  int result = 1, calls = 0;
+  for (; result != 0 && calls < 200; ++calls) result = g_PageStore.ServiceFlaggedRows();
+  EXPECT_EQ(result, 0);  // quiet passes end the service
+
+  Box(300, 310);
+  g_RowFlagTable.SetBits(305, 305, kRowRedraw);
+  for (calls = 0; (g_RowFlagTable.GetEntry(305) & kRowRedraw) && calls < 40; ++calls) g_PageStore.ServiceFlaggedRows();
+  EXPECT_LT(calls, 40);
+  EXPECT_TRUE(HasSlot(305));
+  EXPECT_EQ(g_RowFlagTable.GetEntry(305) & (kRowExposed | kRowRedraw), 0u);
+
+  Line(3, 100);
+  g_RowFlagTable.SetBits(95, 95, kRowRedraw);
+  for (calls = 0; DrawnLines().empty() && calls < 40; ++calls) g_PageStore.ServiceFlaggedRows();
+  EXPECT_EQ(DrawnLines(), std::vector<int>{3});
+  EXPECT_EQ(g_RowFlagTable.GetEntry(95) & (kRowRedraw | kRowChanged), kRowChanged);
+}
+
+// The cursor line goes before the line in work, which gets its mark back.
+TEST_F(RowScheduling, IdleStepPutsTheCursorLineFirstAndRestoresTheOther) {
+  Line(5, 100, 10, 3, 1);
+  g_PageStore.GetOrAllocateTextObject(5, 100)->code = 'z';  // four blocks: several steps
+  Line(7, 200);
+  g_TextCursor.row = 7;
+  g_PageStore.MarkLineChanged(5, 6);
+  int calls = 0;
+  while (g_PageStore.glyph_prep.row != 5 && calls < 2 * kPageRows) {
+    g_PageStore.RenderNextChangedLine();
+    ++calls;
+  }
+  ASSERT_EQ(g_PageStore.glyph_prep.row, 5);
+  EXPECT_EQ(g_PageStore.ChangeMark(5), 0);
+  g_PageStore.MarkLineChanged(7, 1);
+  EXPECT_EQ(g_PageStore.RenderNextChangedLine(), 7);
+  EXPECT_EQ(g_PageStore.ChangeMark(5), 6);
+  EXPECT_EQ(g_PageStore.glyph_prep.row, 7);
+  for (calls = 0; g_PageStore.RenderNextChangedLine() != -1 && calls < 20;) ++calls;
+  EXPECT_EQ(g_PageStore.ChangeMark(7), 0);
+  // The round robin then finishes line 5, and drops the mark of a line off the screen.
+  Line(9, -500);
+  g_PageStore.MarkLineChanged(9, 1);
+  for (calls = 0; g_PageStore.AnyLineChanged() && calls < 3 * kPageRows; ++calls) g_PageStore.RenderNextChangedLine();
+  EXPECT_FALSE(g_PageStore.AnyLineChanged());
+  EXPECT_EQ(std::count(DrawnLines().begin(), DrawnLines().end(), 9), 0);
+  g_TextCursor.row = 0;
 }
 
 }  // namespace

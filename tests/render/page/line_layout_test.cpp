@@ -102,6 +102,26 @@ TEST_F(LineLayoutTest, MeasureLineTracksTheVisibleEnds) {
   EXPECT_EQ(LinePenStart(*line), start);
 }
 
+// Two right-to-left letters then two left-to-right ones: the line runs right
+// to left and its left-to-right run is reversed, so visual position 3 is
+// logical column 2 and the measure stops after the two letters before it.
+TEST_F(LineLayoutTest, MeasureLineMapsTheVisualPositionThroughTheLineOrder) {
+  const uint16_t codes[] = {0x05D0, 0x05D1, 'a', 'b'};
+  for (int c = 0; c < 4; ++c) {
+    TextObject* cell = g_PageStore.GetOrAllocateTextObject(0, c);
+    cell->code = codes[c];
+    cell->face = 1;
+  }
+  TextLine* line = g_PageStore.GetLine(0);
+  line->blockId = 0;
+  line->x = 0;
+  const int start = 1450 - 220;
+  EXPECT_EQ(WholeLine(0), start - 4 * 32);
+  EXPECT_EQ(line->flags & 1, 1);
+  EXPECT_EQ(g_PageStore.MeasureLine(0, 3, nullptr, nullptr, nullptr), start - 2 * 32);
+  EXPECT_EQ(g_PageStore.MeasureLine(0, 2, nullptr, nullptr, nullptr), start - 3 * 32);
+}
+
 TEST_F(LineLayoutTest, AlignmentsPlaceTheVisibleCellsOnTheMargins) {
   TextLine* line = Put(0, "abcd");
   line->x = 0;
@@ -142,6 +162,34 @@ TEST_F(LineLayoutTest, JustifySpreadsTheGapOverTheCells) {
   EXPECT_EQ(wide->tracking, 0);
 }
 
+// Each alignment in both directions, run as the substitution variables ask
+// for it: where the visible ends land and the tracking justify leaves.
+TEST_F(LineLayoutTest, AlignmentsTableInBothDirections) {
+  g_PageMargins.right = 421;  // 201 pixels: five 32-pixel cells leave a gap of 41
+  enum { kCentre = 1, kLeft, kRight, kJustify };
+  struct Case {
+    int kind, rtl, min_x, max_x, tracking;
+  } cases[] = {
+      {kCentre, 0, 240, 400, 0},  {kLeft, 0, 220, 380, 0},  {kRight, 0, 261, 421, 0},
+      {kJustify, 0, 220, 421, 41 * 256 / 4},
+      {kCentre, 1, 240, 400, 0},  {kLeft, 1, 220, 380, 0},  {kRight, 1, 261, 421, 0},
+      {kJustify, 1, 220, 421, -41 * 256 / 4},  // the pen runs left: the spread is negative
+  };
+  for (const Case& c : cases) {
+    g_PageStore.ResetAllLines();
+    TextLine* line = Put(0, c.kind == kCentre || c.kind == kRight ? "abcde" : "  abcde");
+    line->flags = uint8_t(c.rtl);
+    line->x = 5;
+    g_PageStore.SetPendingLayout(0, c.kind);
+    g_PageStore.RunPendingLayout(0);
+    WholeLine(0);
+    EXPECT_EQ(line->tracking, c.tracking) << c.kind << " rtl " << c.rtl;
+    EXPECT_NEAR(g_MeasuredMinX, c.min_x, 1) << c.kind << " rtl " << c.rtl;
+    EXPECT_NEAR(g_MeasuredMaxX, c.max_x, 1) << c.kind << " rtl " << c.rtl;
+    EXPECT_NE(g_PageStore.ChangeMark(0), 0);
+  }
+}
+
 TEST_F(LineLayoutTest, PendingLayoutRunsOnceAndNeverOnCrawls) {
   TextLine* line = Put(0, "ab");
   g_PageStore.SetPendingLayout(0, 3);
@@ -175,6 +223,14 @@ TEST_F(LineLayoutTest, TabStopsSearchEachDirection) {
   // A tab cell advances to the next stop.
   Put(0, "\tb");
   g_PageStore.GetLine(0)->x = 30;
+  EXPECT_EQ(g_PageStore.MeasureLine(0, 1, nullptr, nullptr, nullptr), 100);
+  // Right to left the pen starts at x + right - left and a tab runs back to
+  // the nearest stop below it.
+  g_PageStore.GetLine(0)->flags = 1;
+  EXPECT_EQ(g_PageStore.NextTabStop(1260, 0), 400);
+  EXPECT_EQ(g_PageStore.MeasureLine(0, 1, nullptr, nullptr, nullptr), 400);
+  EXPECT_EQ(g_PageStore.MeasureLine(0, 2, nullptr, nullptr, nullptr), 400 - 32);
+  g_PageStore.GetLine(0)->x = -1100;  // pen at 130: the only stop below is 100
   EXPECT_EQ(g_PageStore.MeasureLine(0, 1, nullptr, nullptr, nullptr), 100);
 }
 
@@ -299,7 +355,9 @@ TEST_F(LineLayoutTest, PageDefaultsResetColoursSpreadsAndLayout) {
   g_ColorSpreads[5].kind = 3;
   Put(4, "abc");
   g_PageReaderLinks.style_object(60)->colors[0].color = 5;
+  g_PageStore.glyph_prep.row = 4;
   ResetPageDefaults();
+  EXPECT_EQ(g_PageStore.glyph_prep.row, -1);  // emptying the cache ends the preparation
   g_LayoutHooks = saved;
   EXPECT_EQ(calls, (std::vector<int>{1}));
   EXPECT_EQ(static_cast<uint32_t>(g_PageReaderLinks.style_object(60)->colors[0].color), 0xFFFFFFFFu);
