@@ -22,7 +22,9 @@ class ScalingPicture {
   }
   uint8_t* Allocate(int64_t bytes) {
     if (bytes <= 0 || static_cast<uint64_t>(bytes) > SIZE_MAX / 2) return nullptr;
-    handle_ = pf::GlobalAllocate(static_cast<size_t>(bytes), false);
+    // Cleared: rows a failed read never reaches must not carry stale memory
+    // into the scaled picture.
+    handle_ = pf::GlobalAllocate(static_cast<size_t>(bytes), true);
     bits_ = handle_ ? static_cast<uint8_t*>(pf::GlobalLockBlock(handle_)) : nullptr;
     return bits_;
   }

@@ -116,6 +116,13 @@ TEST(JpegReader, ScaledPlacementOfALargePicture) {
   ASSERT_EQ(Read(file, bmp, 0x001b), 0);
   EXPECT_EQ(bmp.target.placed_rows, 72);
   EXPECT_EQ(bmp.target.placed_columns, 96);
+
+  // Cut short: the rows never decoded are scaled from cleared memory.
+  std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<long>(file.size() / 3));
+  TestBitmap partial(72, 96);
+  EXPECT_EQ(Read(cut, partial, 0x001b), 2);
+  EXPECT_EQ(partial.target.placed_rows, 72);
+  for (int x = 0; x < 96; ++x) ASSERT_EQ(partial.At(71, x), 0u) << x;
 }
 
 }  // namespace
