@@ -26,12 +26,20 @@ struct Bgra {
   uint8_t c[4];
 };
 
-inline void Replace(uint8_t* px, const uint8_t* c) { std::memcpy(px, c, 4); }
+inline uint32_t LoadWord(const uint8_t* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+inline void StoreWord(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
 
-// old * (128 - t) + new * t over 128: never above 255, no carry between bytes.
-inline void BlendLevel(uint8_t* px, const uint8_t* c, int t) {
-  const int keep = 128 - t;
-  for (int i = 0; i < 4; ++i) px[i] = static_cast<uint8_t>((px[i] * keep + c[i] * t) >> 7);
+// old * (128 - t) + new * t over 128 for each byte, two bytes per multiply:
+// a lane never exceeds 255 * 128, so nothing carries into the next one.
+inline uint32_t BlendLevel(uint32_t old, uint32_t c, uint32_t t) {
+  const uint32_t keep = 128 - t;
+  const uint32_t low = (((old & 0x00FF00FFu) * keep + (c & 0x00FF00FFu) * t) >> 7) & 0x00FF00FFu;
+  const uint32_t high = ((((old >> 8) & 0x00FF00FFu) * keep + ((c >> 8) & 0x00FF00FFu) * t) >> 7) & 0x00FF00FFu;
+  return low | high << 8;
 }
 
 // Premultiplied "over" with the sum saturated.
@@ -41,6 +49,12 @@ inline void BlendOver(uint8_t* px, const uint8_t* c, int a) {
     int v = ((px[i] * keep) >> 8) + c[i];
     px[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
   }
+}
+
+// Texel bytes (R, G, B[, A]) as a line-buffer word.
+inline uint32_t TexelWord(const uint8_t* t, bool four) {
+  const uint32_t a = four ? t[3] : 255u;
+  return t[2] | static_cast<uint32_t>(t[1]) << 8 | static_cast<uint32_t>(t[0]) << 16 | a << 24;
 }
 
 enum class Source { Solid, Texture, Spread };
@@ -58,8 +72,10 @@ class RunListDrawer {
   void AdvanceTextureRow(int r);
   // Decodes one row; false when the object ended.
   bool DecodeRow(uint8_t* line);
-  void Run(uint8_t* line, int n, int level);
-  void Literals(uint8_t* line, int n);
+  // Draws n pixels from screen column x, object column position, at level > 0.
+  void Paint(uint8_t* line, int x, int position, int n, int level);
+  void PaintTexture(uint8_t* px, int position, int count, int level);
+  void PaintSpread(uint8_t* px, int position, int count, int level);
 
   CVirtualFrameBuffer& vfb_;
   const uint8_t* p_;
@@ -86,14 +102,12 @@ class RunListDrawer {
   const Color5* spread_row_ = nullptr;
   int spread_width_ = 1;
 
-  int x_ = 0;        // screen column of the next pixel position
-  int position_ = 0; // object column of the next pixel position (anchors the source)
-  int level_ = 0;    // current level
+  int x_ = 0;  // screen column after the last decoded row
   int pixel_bytes_ = 3;
   struct Repeat {
     const uint8_t* start;
     int left;
-  } repeats_[kRepeatDepth]{};
+  } repeats_[kRepeatDepth];  // entries below depth_ only
   int depth_ = 0;
 };
 
@@ -196,177 +210,203 @@ void RunListDrawer::AdvanceTextureRow(int r) {
   }
 }
 
-void RunListDrawer::Run(uint8_t* line, int n, int level) {
-  if (n <= 0) return;
-  int x0 = x_, pos0 = position_;
-  x_ += n;
-  position_ += n;
-  if (source_ == Source::Spread && spread_row_) {
-    // The level after the run comes from its last position, drawn or clipped.
-    const uint8_t* s = spread_row_[(pos0 + n - 1) % spread_width_].c;
-    level_ = level > 0 ? (256 - s[4]) * level / 256 : 0;
-  }
-  if (!line || level <= 0) return;
-  int from = x0 < 0 ? 0 : x0;
-  int to = x_ < columns_ ? x_ : columns_;
+void RunListDrawer::Paint(uint8_t* line, int x, int position, int n, int level) {
+  const int from = x < 0 ? 0 : x;
+  const int to = x + n < columns_ ? x + n : columns_;
   if (from >= to) return;
   uint8_t* px = line + static_cast<int64_t>(from) * 4;
-  int pos = pos0 + (from - x0);
+  const int count = to - from;
+  position += from - x;
   switch (source_) {
-    case Source::Solid:
+    case Source::Solid: {
+      const uint32_t word = LoadWord(color_.c);
       if (level >= 128) {
-        uint32_t word;
-        std::memcpy(&word, color_.c, 4);
-        auto* out = reinterpret_cast<uint32_t*>(px);
-        for (int i = 0, count = to - from; i < count; ++i) out[i] = word;
+        for (int i = 0; i < count; ++i) StoreWord(px + 4 * i, word);
       } else {
-        for (int x = from; x < to; ++x, px += 4) BlendLevel(px, color_.c, level);
-      }
-      break;
-    case Source::Texture: {
-      // Locals: byte writes may alias every member, so keep them out of the loop.
-      const int width = texture_width_, bytes = texel_bytes_;
-      const int period = mirror_x_ ? 2 * width - 2 : width;
-      const uint8_t* texels = texture_row_;
-      int k = pos % period;
-      if (period <= kTileWords) {
-        if (!tile_ready_) {
-          for (int i = 0; i < period; ++i) {
-            const uint8_t* t = texels + (i < width ? i : period - i) * bytes;
-            uint32_t a = bytes == 4 ? t[3] : 255u;
-            tile_[i] = t[2] | static_cast<uint32_t>(t[1]) << 8 | static_cast<uint32_t>(t[0]) << 16 | a << 24;
-          }
-          tile_ready_ = true;
-        }
-        const uint32_t* tile = tile_;
-        auto* out = reinterpret_cast<uint32_t*>(px);
-        const int count = to - from;
-        if (level >= 128) {
-          for (int i = 0; i < count; ++i) {
-            out[i] = tile[k];
-            if (++k == period) k = 0;
-          }
-        } else {
-          for (int i = 0; i < count; ++i, px += 4) {
-            uint8_t c[4];
-            std::memcpy(c, &tile[k], 4);
-            BlendLevel(px, c, level);
-            if (++k == period) k = 0;
-          }
-        }
-        break;
-      }
-      for (int x = from; x < to; ++x, px += 4) {
-        int column = k < width ? k : period - k;
-        const uint8_t* t = texels + column * bytes;
-        uint8_t c[4] = {t[2], t[1], t[0], bytes == 4 ? t[3] : static_cast<uint8_t>(255)};
-        if (level >= 128) Replace(px, c); else BlendLevel(px, c, level);
-        if (++k == period) k = 0;
+        for (int i = 0; i < count; ++i) StoreWord(px + 4 * i, BlendLevel(LoadWord(px + 4 * i), word, level));
       }
       break;
     }
-    case Source::Spread: {
-      const int width = spread_width_;
-      const Color5* spread = spread_row_;
-      int column = pos % width;
-      for (int x = from; x < to; ++x, px += 4) {
-        const uint8_t* s = spread[column].c;
-        int t = (256 - s[4]) * level / 256;
-        if (t > 128) t = 128;
-        uint8_t c[4] = {s[2], s[1], s[0], s[3]};
-        if (t > 0) BlendLevel(px, c, t);
-        if (++column == width) column = 0;
-      }
-      break;
-    }
+    case Source::Texture: PaintTexture(px, position, count, level); break;
+    case Source::Spread: PaintSpread(px, position, count, level); break;
   }
 }
 
-void RunListDrawer::Literals(uint8_t* line, int n) {
-  const int bytes = pixel_bytes_;
-  for (int i = 0; i < n; ++i, p_ += bytes, ++x_, ++position_) {
-    int a = bytes == 4 ? p_[3] : 255;
-    level_ = a;
-    if (!line || x_ < 0 || x_ >= columns_ || a == 0) continue;
-    uint8_t* px = line + static_cast<int64_t>(x_) * 4;
-    uint8_t c[4] = {p_[2], p_[1], p_[0], static_cast<uint8_t>(a)};
-    if (a == 255) Replace(px, c); else BlendOver(px, c, a);
+void RunListDrawer::PaintTexture(uint8_t* px, int position, int count, int level) {
+  // Locals: pixel stores may alias every member, so keep them out of the loop.
+  const int width = texture_width_;
+  const bool four = texel_bytes_ == 4;
+  const int period = mirror_x_ ? 2 * width - 2 : width;
+  const uint8_t* texels = texture_row_;
+  int k = position % period;
+  if (period > kTileWords) {
+    for (int i = 0; i < count; ++i) {
+      const uint32_t c = TexelWord(texels + (k < width ? k : period - k) * texel_bytes_, four);
+      StoreWord(px + 4 * i, level >= 128 ? c : BlendLevel(LoadWord(px + 4 * i), c, level));
+      if (++k == period) k = 0;
+    }
+    return;
+  }
+  if (!tile_ready_) {
+    const int bytes = texel_bytes_;
+    for (int i = 0; i < period; ++i) tile_[i] = TexelWord(texels + (i < width ? i : period - i) * bytes, four);
+    tile_ready_ = true;
+  }
+  const uint32_t* tile = tile_;
+  if (level >= 128) {
+    // Whole stretches of the tile at a time.
+    while (count > 0) {
+      const int chunk = period - k < count ? period - k : count;
+      std::memcpy(px, tile + k, static_cast<size_t>(chunk) * 4);
+      px += static_cast<size_t>(chunk) * 4;
+      count -= chunk;
+      k = 0;
+    }
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    StoreWord(px + 4 * i, BlendLevel(LoadWord(px + 4 * i), tile[k], level));
+    if (++k == period) k = 0;
+  }
+}
+
+void RunListDrawer::PaintSpread(uint8_t* px, int position, int count, int level) {
+  const int width = spread_width_;
+  const Color5* spread = spread_row_;
+  int column = position % width;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* s = spread[column].c;
+    int t = (256 - s[4]) * level / 256;
+    if (t > 128) t = 128;
+    if (t > 0) {
+      const uint32_t c = s[2] | static_cast<uint32_t>(s[1]) << 8 | static_cast<uint32_t>(s[0]) << 16 |
+                         static_cast<uint32_t>(s[3]) << 24;
+      StoreWord(px + 4 * i, BlendLevel(LoadWord(px + 4 * i), c, static_cast<uint32_t>(t)));
+    }
+    if (++column == width) column = 0;
   }
 }
 
 bool RunListDrawer::DecodeRow(uint8_t* line) {
-  x_ = column_;
-  position_ = 0;
-  level_ = 0;
-  const int full = strength_ * 128 / 256;
+  // The decoding state lives in locals for the whole row: pixel stores through
+  // `line` could otherwise alias it and force a reload after every one.
+  const uint8_t* p = p_;
+  int x = column_, position = 0, level = 0;
+  int bytes = pixel_bytes_;
+  const int columns = columns_;
+  const int strength = strength_;
+  const int full = strength * 128 / 256;
+  const bool spread = source_ == Source::Spread;
+  const bool solid = source_ == Source::Solid;
+  const uint32_t solid_word = LoadWord(color_.c);
+
+  // n pixels at `at`; on a spread the level after the run comes from its last
+  // position, drawn or clipped.
+  auto run = [&](int n, int at) {
+    if (n <= 0) return;
+    const int x0 = x, pos0 = position;
+    x += n;
+    position += n;
+    if (spread && spread_row_) {
+      const uint8_t* s = spread_row_[(pos0 + n - 1) % spread_width_].c;
+      level = at > 0 ? (256 - s[4]) * at / 256 : 0;
+    }
+    if (line && at > 0) Paint(line, x0, pos0, n, at);
+  };
+  auto literals = [&](int n) {
+    for (int i = 0; i < n; ++i, p += bytes, ++x, ++position) {
+      const int a = bytes == 4 ? p[3] : 255;
+      level = a;
+      if (!line || x < 0 || x >= columns || a == 0) continue;
+      uint8_t* px = line + static_cast<int64_t>(x) * 4;
+      const uint8_t c[4] = {p[2], p[1], p[0], static_cast<uint8_t>(a)};
+      if (a == 255) std::memcpy(px, c, 4); else BlendOver(px, c, a);
+    }
+  };
+  auto finish = [&](bool more) {
+    p_ = p;
+    x_ = x;
+    pixel_bytes_ = bytes;
+    return more;
+  };
+
   for (;;) {
-    const uint8_t code = *p_++;
+    const uint8_t code = *p++;
     if (code <= 128) {
-      int level = code * strength_ / 256;
-      Run(line, 1, level);
-      if (source_ != Source::Spread) level_ = level;
+      const int at = code * strength / 256;
+      if (solid) {
+        // One coverage pixel in a solid colour: the commonest code of all.
+        if (line && at > 0 && static_cast<unsigned>(x) < static_cast<unsigned>(columns)) {
+          uint8_t* px = line + static_cast<int64_t>(x) * 4;
+          StoreWord(px, at >= 128 ? solid_word : BlendLevel(LoadWord(px), solid_word, static_cast<uint32_t>(at)));
+        }
+        ++x;
+        ++position;
+        level = at;
+        continue;
+      }
+      run(1, at);
+      if (!spread) level = at;
       continue;
     }
     if (code < 144) {
-      Literals(line, code - 128);
+      literals(code - 128);
       continue;
     }
     if (code >= 160) {
       int n = code & 31;
-      if (n == 0) n = *p_++;
+      if (n == 0) n = *p++;
       if (code < 192) {
-        Run(line, n, 0);
-        level_ = 0;
+        run(n, 0);
+        level = 0;
       } else if (code < 224) {
-        Run(line, n, level_);
+        run(n, level);
       } else {
-        Run(line, n, full);
-        if (source_ != Source::Spread) level_ = 128;
+        run(n, full);
+        if (!spread) level = 128;
       }
       continue;
     }
     switch (code) {
-      case kRunEndRow: return true;
-      case kRunEndObject: return false;
-      case kRunPixels3: pixel_bytes_ = 3; break;
+      case kRunEndRow: return finish(true);
+      case kRunEndObject: return finish(false);
+      case kRunPixels3: bytes = 3; break;
       case kRunPixels4Alt:
-      case kRunPixels4: pixel_bytes_ = 4; break;
-      case kRunColour: p_ += 3; level_ = 255; break;
-      case kRunColourOpacity: level_ = p_[3]; p_ += 4; break;
+      case kRunPixels4: bytes = 4; break;
+      case kRunColour: p += 3; level = 255; break;
+      case kRunColourOpacity: level = p[3]; p += 4; break;
       case kRunRepeatEnd:
         if (depth_ > 0) {
           Repeat& top = repeats_[depth_ - 1];
           if (top.left > 0) {
             --top.left;
-            p_ = top.start;
+            p = top.start;
           } else {
             --depth_;
           }
         }
         break;
-      case kRunLongSkip: Run(line, ReadCount(p_), 0); p_ += 2; level_ = 0; break;
-      case kRunLongCurrent: Run(line, ReadCount(p_), level_); p_ += 2; break;
+      case kRunLongSkip: run(ReadCount(p), 0); p += 2; level = 0; break;
+      case kRunLongCurrent: run(ReadCount(p), level); p += 2; break;
       case kRunLongFull: {
-        int n = ReadCount(p_);
-        p_ += 2;
-        Run(line, n, full);
-        if (source_ != Source::Spread) level_ = 128;
+        const int n = ReadCount(p);
+        p += 2;
+        run(n, full);
+        if (!spread) level = 128;
         break;
       }
       case kRunRepeatStart: {
-        int n = ReadCount(p_);
-        p_ += 2;
+        const int n = ReadCount(p);
+        p += 2;
         // A 17th open block stops the object rather than overflow the stack.
-        if (depth_ == kRepeatDepth) {
-          return false;
-        }
-        repeats_[depth_++] = {p_, n};
+        if (depth_ == kRepeatDepth) return finish(false);
+        repeats_[depth_++] = {p, n};
         break;
       }
       default: {  // 155-158: n literal pixels, on drawn and read rows alike
-        int n = ReadCount(p_);
-        p_ += 2;
-        Literals(line, n);
+        const int n = ReadCount(p);
+        p += 2;
+        literals(n);
         break;
       }
     }
