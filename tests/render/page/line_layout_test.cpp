@@ -88,6 +88,26 @@ TEST_F(LineLayoutTest, CrawlLengthCountsLinesOfTheOneLogicalLine) {
   EXPECT_EQ(g_PageStore.GetLineLength(2, 0), 0);
 }
 
+TEST_F(LineLayoutTest, RollAndCrawlLengths) {
+  TextLine* line = Put(0, "abc");
+  line->x = 100;
+  line->y = 300;
+  EXPECT_EQ(g_PageStore.GetRollLength(), g_ScreenLines);  // not a roll page
+  EXPECT_EQ(g_PageStore.GetCrawlLength(), 0);
+  g_PageType = 4;
+  g_TextCursor.rollScroll = 7;
+  EXPECT_EQ(g_PageStore.GetRollLength(), 300 + 6 + 7);
+  g_TextCursor.rollScroll = 0;
+  g_PageType = 5;
+  g_TextCursor.column = 0;
+  EXPECT_EQ(g_PageStore.GetCrawlLength(), 4 * 32);  // one column past the last used one
+  g_TextCursor.column = 6;
+  EXPECT_EQ(g_PageStore.GetCrawlLength(), 7 * 32);  // or past the cursor
+  line->flags = 1;
+  EXPECT_EQ(g_PageStore.GetCrawlLength(), 7 * 32);  // measured leftward from the pen start
+  g_TextCursor.column = 0;
+}
+
 TEST_F(LineLayoutTest, MeasureLineTracksTheVisibleEnds) {
   TextLine* line = Put(0, " ab");
   line->x = 100;
