@@ -51,7 +51,9 @@ void CGlyphRasteriser::AddSegment(int x0, int y0, int x1, int y1) {
     by = y0;
   }
   e.sign = sign * contour_sign_ * size_sign_;
-  e.step = int32_t(int64_t(bx - tx) * 65536 / (ty - by));
+  const int dx = bx - tx, dy = ty - by;
+  // The same quotient in 32 bits while dx × 65536 fits them (glyph edges do).
+  e.step = dx > -32768 && dx < 32768 ? int32_t(dx * 65536 / dy) : int32_t(int64_t(dx) * 65536 / dy);
   e.x = int32_t(int64_t(tx) * 65536 + e.step / 2);  // at the centre of the first sub-row
   e.top = ty - 1;
   e.bottom = by;
