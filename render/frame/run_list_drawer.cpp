@@ -335,10 +335,11 @@ bool RunListDrawer::DecodeRow(uint8_t* line) {
     if (code <= 128) {
       const int at = code * strength / 256;
       if (solid) {
-        // One coverage pixel in a solid colour: the commonest code of all.
-        if (line && at > 0 && static_cast<unsigned>(x) < static_cast<unsigned>(columns)) {
+        // One coverage pixel in a solid colour, the commonest code of all, without
+        // branches on its level: a blend at 0 keeps the pixel, at 128 replaces it.
+        if (line && static_cast<unsigned>(x) < static_cast<unsigned>(columns)) {
           uint8_t* px = line + static_cast<int64_t>(x) * 4;
-          StoreWord(px, at >= 128 ? solid_word : BlendLevel(LoadWord(px), solid_word, static_cast<uint32_t>(at)));
+          StoreWord(px, BlendLevel(LoadWord(px), solid_word, static_cast<uint32_t>(at)));
         }
         ++x;
         ++position;
