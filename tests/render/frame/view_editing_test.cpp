@@ -93,6 +93,23 @@ TEST_F(ViewEditing, ScrollingTheViewMovesLinesRowsAndTheRollScroll) {
   EXPECT_NE(g_PageStore.ChangeMark(0), 0);
 }
 
+TEST_F(ViewEditing, ALogoCellGoesInAtTheCursor) {
+  g_TextCursor.row = 2;
+  g_TextCursor.column = 0;
+  g_PageStore.GetOrAllocateTextObject(2, 0)->code = 'x';
+  g_PageStore.GetOrAllocateTextObject(2, 0)->face = 1;
+  g_PageStore.ClearChangeMarks();
+  InsertLogo(35);
+  const TextObject* logo = g_PageStore.GetTextObject(2, 0);
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(logo->code, 255);
+  EXPECT_EQ(logo->face, 35);
+  EXPECT_EQ(logo->aspect, 100);
+  EXPECT_EQ(logo->changeBits, 0xFFFFFFFFu);
+  EXPECT_EQ(g_PageStore.GetTextObject(2, 1)->code, 'x');  // pushed on
+  EXPECT_NE(g_PageStore.ChangeMark(2), 0);
+}
+
 TEST_F(ViewEditing, PageTypeAndBoxRectangle) {
   SetPageType(5);
   EXPECT_EQ(g_PageType, 5);
