@@ -89,6 +89,24 @@ inline bool CGlyphRasteriser::StepFaceEdge(ActiveEdge& a, int row) const {
   return true;
 }
 
+// Steps an edge past sub-row `row` and stores it back among the `kept` first
+// active edges in x order; false when its chain ended. A reorder or an end makes
+// the span roles stale.
+inline bool CGlyphRasteriser::KeepStepped(ActiveEdge a, int row, int& kept, bool& stale) {
+  if (!StepFaceEdge(a, row)) {
+    stale = true;
+    return false;
+  }
+  ActiveEdge* const active = face_active_;
+  int j = kept++;
+  if (j > 0 && active[j - 1].x > a.x) {
+    for (; j > 0 && active[j - 1].x > a.x; --j) active[j] = active[j - 1];
+    stale = true;
+  }
+  active[j] = a;
+  return true;
+}
+
 // Sub-rows from the current one that can go as one run: up to the next chain
 // that joins, and up to the last sub-row of every active edge.
 int CGlyphRasteriser::FaceRunLength(int sub_rows) const {
@@ -188,17 +206,7 @@ bool CGlyphRasteriser::ScanFaceRun(int write_row, int sub_rows) {
   for (int i = 0; i < n; ++i) {
     ActiveEdge a = active[i];
     a.x += span * a.step;
-    if (!StepFaceEdge(a, last)) {
-      face_winding_sum_ -= a.sign;
-      stale = true;
-      continue;
-    }
-    int j = kept++;
-    if (j > 0 && active[j - 1].x > a.x) {
-      for (; j > 0 && active[j - 1].x > a.x; --j) active[j] = active[j - 1];
-      stale = true;
-    }
-    active[j] = a;
+    if (!KeepStepped(a, last, kept, stale)) face_winding_sum_ -= a.sign;
   }
   face_active_count_ = kept;
   face_row_ = last - 1;
@@ -242,17 +250,7 @@ void CGlyphRasteriser::ScanFaceSubRow(int write_row) {
       lo = std::min(lo, p);
       hi = std::max(hi, p + kCells);
     }
-    if (!StepFaceEdge(a, row)) {
-      sum -= a.sign;
-      stale = true;
-      continue;
-    }
-    int j = kept++;
-    if (j > 0 && active[j - 1].x > a.x) {
-      for (; j > 0 && active[j - 1].x > a.x; --j) active[j] = active[j - 1];
-      stale = true;
-    }
-    active[j] = a;
+    if (!KeepStepped(a, row, kept, stale)) sum -= a.sign;
   }
   face_active_count_ = kept;
   face_winding_sum_ = sum;

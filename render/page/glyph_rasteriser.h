@@ -164,6 +164,7 @@ class CGlyphRasteriser {
   void UpdateFaceRoles();
   int FaceRunLength(int sub_rows) const;
   bool StepFaceEdge(ActiveEdge& a, int row) const;
+  bool KeepStepped(ActiveEdge a, int row, int& kept, bool& stale);
   void LinkEdges(int upper, int lower);
   int CodeSingleRow(int write_row, uint8_t*& w, uint8_t* limit, int shift, int* any, int* coded_end);
   const int16_t* AccumulateSubRow(const int16_t* crossings, int write_row);
