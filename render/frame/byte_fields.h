@@ -1,5 +1,6 @@
 // Fixed-width fields of a header held in memory, little- or big-endian.
 // Offsets past the end read as 0, so a short header can never be over-read.
+// PutLe16/PutLe32 write little-endian fields of headers being built.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,3 +26,12 @@ class ByteFields {
   size_t size_;
   bool big_;
 };
+
+inline void PutLe16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void PutLe32(uint8_t* p, uint32_t v) {
+  PutLe16(p, v);
+  PutLe16(p + 2, v >> 16);
+}

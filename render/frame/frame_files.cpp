@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/global_memory.h"
+#include "render/frame/byte_fields.h"
 #include "render/frame/picture_import.h"
 #include "render/frame/render_frame_buffer.h"
 #include "render/frame/render_loop.h"
@@ -31,14 +32,6 @@ constexpr uint32_t kRowStateBusy = 0x80000000u;
 constexpr uint32_t kRowFlagsBusy = 0x38000000u;  // bits 27-29
 constexpr int kFlushPassLimit = 4096;  // a safety net: a frame that never settles still ends
 
-void Put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  Put16(p, v);
-  Put16(p + 2, v >> 16);
-}
 
 bool IsRollPage(int type) { return type == 4 || (type >= 128 && type <= 131); }
 bool IsCrawlPage(int type) { return type == 5 || (type >= 132 && type <= 135); }
@@ -133,15 +126,15 @@ int CRenderFrameBuffer::SaveBmp(const char* path, bool premultiplied) {
   const uint32_t row_bytes = (static_cast<uint32_t>(columns_) * 4 + 3) & 0xFFFCu;
   const uint32_t image_bytes = row_bytes * static_cast<uint32_t>(rows_);
   uint8_t h[kBmpHeaderBytes] = {};
-  Put16(h, 0x4D42);
-  Put32(h + 2, image_bytes + kBmpHeaderBytes);
-  Put32(h + 10, kBmpHeaderBytes);
-  Put32(h + 14, 40);
-  Put32(h + 18, static_cast<uint32_t>(columns_));
-  Put32(h + 22, static_cast<uint32_t>(rows_));
-  Put16(h + 26, 1);
-  Put16(h + 28, 32);
-  Put32(h + 34, image_bytes);  // row bytes x rows: the pixel data alone
+  PutLe16(h, 0x4D42);
+  PutLe32(h + 2, image_bytes + kBmpHeaderBytes);
+  PutLe32(h + 10, kBmpHeaderBytes);
+  PutLe32(h + 14, 40);
+  PutLe32(h + 18, static_cast<uint32_t>(columns_));
+  PutLe32(h + 22, static_cast<uint32_t>(rows_));
+  PutLe16(h + 26, 1);
+  PutLe16(h + 28, 32);
+  PutLe32(h + 34, image_bytes);  // row bytes x rows: the pixel data alone
   file.Write(h, sizeof h);
   std::vector<uint8_t> scratch(row_bytes, 0);
   for (int m = 0; m < rows_ && file.ok(); ++m) {
@@ -158,8 +151,8 @@ int CRenderFrameBuffer::SaveTga(const char* path, bool alpha, bool run_length, b
   FrameFileWriter file(path);
   uint8_t h[kTgaHeaderBytes] = {};
   h[2] = run_length ? 10 : 2;
-  Put16(h + 12, static_cast<uint32_t>(columns_));
-  Put16(h + 14, static_cast<uint32_t>(rows_));
+  PutLe16(h + 12, static_cast<uint32_t>(columns_));
+  PutLe16(h + 14, static_cast<uint32_t>(rows_));
   h[16] = alpha ? 32 : 24;
   h[17] = alpha ? 8 : 0;
   file.Write(h, sizeof h);
@@ -247,14 +240,14 @@ int CRenderFrameBuffer::SaveStripFile(const char* path, bool alpha, bool run_len
   uint8_t h[kTgaHeaderBytes + kStripIdBytes] = {};
   h[0] = kStripIdBytes;
   h[2] = run_length ? 10 : 2;
-  Put16(h + 12, static_cast<uint32_t>(columns_));
-  Put16(h + 14, total > 0xFFFF ? 0xFFFF : total);  // the 32-bit count follows in the id
+  PutLe16(h + 12, static_cast<uint32_t>(columns_));
+  PutLe16(h + 14, total > 0xFFFF ? 0xFFFF : total);  // the 32-bit count follows in the id
   h[16] = alpha ? 32 : 24;
   h[17] = alpha ? 0x28 : 0x20;
   std::memcpy(h + 18, "Scrivent", 8);
   std::memcpy(h + 28, roll ? "Roll" : "Crawl", roll ? 4 : 5);
-  Put32(h + 34, total);
-  Put32(h + 38, extent);
+  PutLe32(h + 34, total);
+  PutLe32(h + 38, extent);
   file.Write(h, sizeof h);
   uint32_t written = 0;
   while (written < total && file.ok()) {
@@ -291,14 +284,14 @@ int CRenderFrameBuffer::SaveDibCopy(bool premultiplied, void** out) {
     return -1;
   }
   Flush();
-  Put32(p, 40);
-  Put32(p + 4, static_cast<uint32_t>(columns_));
-  Put32(p + 8, static_cast<uint32_t>(rows_));
-  Put16(p + 12, 1);
-  Put16(p + 14, 32);
-  Put32(p + 20, static_cast<uint32_t>(image_bytes + 40));
-  Put32(p + 24, 3420);
-  Put32(p + 28, 3420);
+  PutLe32(p, 40);
+  PutLe32(p + 4, static_cast<uint32_t>(columns_));
+  PutLe32(p + 8, static_cast<uint32_t>(rows_));
+  PutLe16(p + 12, 1);
+  PutLe16(p + 14, 32);
+  PutLe32(p + 20, static_cast<uint32_t>(image_bytes + 40));
+  PutLe32(p + 24, 3420);
+  PutLe32(p + 28, 3420);
   for (int m = 0; m < rows_; ++m) {
     uint8_t* row = p + 40 + row_bytes * static_cast<uint64_t>(m);
     std::memcpy(row, pixels_ + static_cast<int64_t>(m) * columns_ * 4, static_cast<size_t>(columns_) * 4);

@@ -1,6 +1,7 @@
 // The length-prefixed records 64-255 of the page stream.
 #include <cstring>
 
+#include "render/frame/byte_fields.h"
 #include "render/frame/color_spread.h"
 #include "render/frame/video_format.h"
 #include "render/page/page_margins.h"
@@ -69,14 +70,6 @@ SpreadColor ReadSpreadColor(RecordBody& body) {
   return c;
 }
 
-void PutLe16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutLe32(uint8_t* p, uint32_t v) {
-  PutLe16(p, v);
-  PutLe16(p + 2, v >> 16);
-}
 uint32_t GetLe16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 uint32_t GetLe32(const uint8_t* p) { return GetLe16(p) | (GetLe16(p + 2) << 16); }
 
