@@ -144,8 +144,6 @@ class CGlyphRasteriser {
   enum Variant { kFace, kEdge };
 
   RenderedCharacter* RenderVariant(TextObject& object, int variant, int kind);
-  void AddSegment(int x0, int y0, int x1, int y1);
-  void CloseContour();
   void AddKernel(int ring_row, int x, int sign);
   void AddKernelCells(int ring_row, int x, int sign);
   void WriteCrossings();
@@ -165,6 +163,7 @@ class CGlyphRasteriser {
   int FaceRunLength(int sub_rows) const;
   bool StepFaceEdge(ActiveEdge& a, int row) const;
   bool KeepStepped(ActiveEdge a, int row, int& kept, bool& stale);
+  void AddContourEdges(const int32_t* points, int n, int sign);
   void LinkEdges(int upper, int lower);
   int CodeSingleRow(int write_row, uint8_t*& w, uint8_t* limit, int shift, int* any, int* coded_end);
   const int16_t* AccumulateSubRow(const int16_t* crossings, int write_row);
@@ -187,11 +186,7 @@ class CGlyphRasteriser {
 
   // Tracing.
   int32_t box_max_x_ = 0, box_max_y_ = 0, box_min_y_ = 0, box_min_x_ = 0;
-  int32_t contour_sign_ = 1;
-  bool pen_down_ = false;
   bool overflow_ = false;
-  int32_t contour_start_x_ = 0, contour_start_y_ = 0, last_x_ = 0, last_y_ = 0;
-  bool contour_open_ = false;
   int point_values_ = 0;
   int edge_count_ = 0;
   Edge edges_[kMaxEdges];
@@ -248,6 +243,13 @@ class CGlyphRasteriser {
   PixelRowMode pixel_mode_;
   uint32_t line_buffer_[kRunLineBufferPixels] = {};
 };
+
+// Inline: tracing calls it for every outline point.
+inline void CGlyphRasteriser::TransformPoint(int x, int y, int* out_x, int* out_y) const {
+  const int64_t sx = x + ((int64_t(shear_) * y) >> 15);
+  *out_x = int(((sx * a_ + int64_t(y) * b_) >> 8) + origin_x_);
+  *out_y = int(int16_t(((int64_t(y) * d_ + sx * c_) >> 8) + origin_y_));
+}
 
 extern CGlyphRasteriser g_GlyphRasteriser;
 

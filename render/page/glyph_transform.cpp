@@ -88,12 +88,6 @@ bool CGlyphRasteriser::SetupTransform(const TextObject& object) {
   return true;
 }
 
-void CGlyphRasteriser::TransformPoint(int x, int y, int* out_x, int* out_y) const {
-  const int64_t sx = x + ((int64_t(shear_) * y) >> 15);
-  *out_x = int(((sx * a_ + int64_t(y) * b_) >> 8) + origin_x_);
-  *out_y = int(int16_t(((int64_t(y) * d_ + sx * c_) >> 8) + origin_y_));
-}
-
 void CGlyphRasteriser::TransformBox(const int box[4], int* min_x, int* min_y, int* max_x, int* max_y) const {
   const int corners[4][2] = {{box[0], box[1]}, {box[2], box[1]}, {box[0], box[3]}, {box[2], box[3]}};
   for (int i = 0; i < 4; ++i) {

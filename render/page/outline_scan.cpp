@@ -8,16 +8,17 @@
 
 namespace {
 
+// Reads one coordinate number (one or two bytes) where both bytes are there.
+inline int ReadNumber(const uint8_t*& p) {
+  const int b = *p++;
+  if (b < kOutlineLongFirst) return b - 112;
+  return int16_t(((b - 232) * 256) + *p++);
+}
+
 // Reads one coordinate number; false at the end of the data.
 inline bool ReadNumber(const uint8_t*& p, const uint8_t* end, int* v) {
-  if (p >= end) return false;
-  int b = *p++;
-  if (b < kOutlineLongFirst) {
-    *v = b - 112;
-    return true;
-  }
-  if (p >= end) return false;
-  *v = int16_t(((b - 232) * 256) + *p++);
+  if (p >= end || (*p >= kOutlineLongFirst && end - p < 2)) return false;
+  *v = ReadNumber(p);
   return true;
 }
 
@@ -25,54 +26,8 @@ constexpr int kCrossingLimit = 32765;  // 32766 marks the end of the list
 
 }  // namespace
 
-void CGlyphRasteriser::AddSegment(int x0, int y0, int x1, int y1) {
-  if (x0 < box_min_x_) box_min_x_ = x0;
-  if (x1 < box_min_x_) box_min_x_ = x1;
-  if (x0 > box_max_x_) box_max_x_ = x0;
-  if (x1 > box_max_x_) box_max_x_ = x1;
-  if (y0 < box_min_y_) box_min_y_ = y0;
-  if (y1 < box_min_y_) box_min_y_ = y1;
-  if (y0 > box_max_y_) box_max_y_ = y0;
-  if (y1 > box_max_y_) box_max_y_ = y1;
-  if (y0 == y1) return;  // horizontal: no crossings
-  if (edge_count_ >= kMaxEdges) {
-    overflow_ = true;
-    return;
-  }
-  const int id = edge_count_++;
-  Edge& e = edges_[id];
-  // Downward edges (in contour order) count +1, upward -1, by the contour's sign.
-  int sign = y1 < y0 ? 1 : -1;
-  int tx = x0, ty = y0, bx = x1, by = y1;
-  if (y1 > y0) {
-    tx = x1;
-    ty = y1;
-    bx = x0;
-    by = y0;
-  }
-  e.sign = sign * contour_sign_ * size_sign_;
-  const int dx = bx - tx, dy = ty - by;
-  // The same quotient in 32 bits while dx × 65536 fits them (glyph edges do).
-  e.step = dx > -32768 && dx < 32768 ? int32_t(dx * 65536 / dy) : int32_t(int64_t(dx) * 65536 / dy);
-  e.x = int32_t(int64_t(tx) * 65536 + e.step / 2);  // at the centre of the first sub-row
-  e.top = ty - 1;
-  e.bottom = by;
-  next_edge_[id] = -1;
-  continues_[id] = 0;
-  // Edges of one contour going the same way form a chain from the top down.
-  if (contour_last_edge_ >= 0) {
-    if (sign > 0) {
-      LinkEdges(contour_last_edge_, id);
-    } else {
-      LinkEdges(id, contour_last_edge_);
-    }
-  }
-  if (contour_first_edge_ < 0) contour_first_edge_ = id;
-  contour_last_edge_ = id;
-}
-
-void CGlyphRasteriser::LinkEdges(int upper, int lower) {
-  Edge& u = edges_[upper];
+inline void CGlyphRasteriser::LinkEdges(int upper, int lower) {
+  const Edge& u = edges_[upper];
   const Edge& l = edges_[lower];
   if (upper == lower || next_edge_[upper] >= 0 || continues_[lower] || l.top != u.bottom - 1 || l.sign != u.sign)
     return;
@@ -80,20 +35,61 @@ void CGlyphRasteriser::LinkEdges(int upper, int lower) {
   continues_[lower] = 1;
 }
 
-void CGlyphRasteriser::CloseContour() {
-  if (contour_open_ && pen_down_ && (last_x_ != contour_start_x_ || last_y_ != contour_start_y_))
-    AddSegment(last_x_, last_y_, contour_start_x_, contour_start_y_);
-  // The chain through the contour's start point.
-  const int first = contour_first_edge_, last = contour_last_edge_;
-  if (first >= 0 && last != first) {
-    if (edges_[last].top > edges_[first].top) {
-      LinkEdges(last, first);
-    } else {
-      LinkEdges(first, last);
-    }
+// Edges between consecutive points (x, y pairs, no two in a row alike) of the
+// open contour, chained as they go; the box takes the points of every segment.
+void CGlyphRasteriser::AddContourEdges(const int32_t* points, int n, int sign) {
+  if (n < 2) return;
+  int min_x = box_min_x_, max_x = box_max_x_, min_y = box_min_y_, max_y = box_max_y_;
+  for (int i = 0; i < n; ++i) {
+    min_x = std::min(min_x, points[2 * i]);
+    max_x = std::max(max_x, points[2 * i]);
+    min_y = std::min(min_y, points[2 * i + 1]);
+    max_y = std::max(max_y, points[2 * i + 1]);
   }
-  contour_first_edge_ = contour_last_edge_ = -1;
-  contour_open_ = false;
+  box_min_x_ = min_x;
+  box_max_x_ = max_x;
+  box_min_y_ = min_y;
+  box_max_y_ = max_y;
+  int count = edge_count_;
+  int first = contour_first_edge_, last = contour_last_edge_;
+  for (int i = 0; i + 1 < n; ++i) {
+    const int x0 = points[2 * i], y0 = points[2 * i + 1], x1 = points[2 * i + 2], y1 = points[2 * i + 3];
+    if (y0 == y1) continue;  // horizontal: no crossings
+    if (count >= kMaxEdges) {
+      overflow_ = true;
+      continue;
+    }
+    const int id = count++;
+    Edge& e = edges_[id];
+    // Downward edges (in contour order) count +1, upward -1, by the contour's sign.
+    const bool down = y1 < y0;
+    const int tx = down ? x0 : x1, ty = down ? y0 : y1;
+    const int bx = down ? x1 : x0, by = down ? y1 : y0;
+    e.sign = down ? sign : -sign;
+    const int dx = bx - tx, dy = ty - by;
+    // The same quotient in 32 bits while dx × 65536 fits them (glyph edges do).
+    const int32_t step = dx > -32768 && dx < 32768 ? int32_t(dx * 65536 / dy) : int32_t(int64_t(dx) * 65536 / dy);
+    e.step = step;
+    e.x = int32_t(int64_t(tx) * 65536 + step / 2);  // at the centre of the first sub-row
+    e.top = ty - 1;
+    e.bottom = by;
+    next_edge_[id] = -1;
+    continues_[id] = 0;
+    // Edges of one contour going the same way form a chain from the top down.
+    if (last >= 0) {
+      if (down) {
+        LinkEdges(last, id);
+      } else {
+        LinkEdges(id, last);
+      }
+    } else {
+      first = id;
+    }
+    last = id;
+  }
+  edge_count_ = count;
+  contour_first_edge_ = first;
+  contour_last_edge_ = last;
 }
 
 int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_end, bool first) {
@@ -106,34 +102,60 @@ int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_en
     box_min_y_ = 32000;
     box_min_x_ = 32000;
   }
+  // Points of the open contour, handed over to AddContourEdges when it closes or
+  // the buffer fills (the last point then starts the next part).
+  constexpr int kBufferPoints = 512;
+  int32_t buffer[2 * kBufferPoints];
+  int n = 0;  // points in the buffer; 0 when no contour is open
+  int start_x = 0, start_y = 0;
+  int sign = size_sign_;
+  int point_values = point_values_;
   contour_first_edge_ = contour_last_edge_ = -1;
+  auto close_contour = [&]() {
+    if (n > 0 && (buffer[2 * n - 2] != start_x || buffer[2 * n - 1] != start_y)) {
+      buffer[2 * n] = start_x;
+      buffer[2 * n + 1] = start_y;
+      ++n;
+    }
+    AddContourEdges(buffer, n, sign);
+    // The chain through the contour's start point.
+    const int first_edge = contour_first_edge_, last_edge = contour_last_edge_;
+    if (first_edge >= 0 && last_edge != first_edge) {
+      if (edges_[last_edge].top > edges_[first_edge].top) {
+        LinkEdges(last_edge, first_edge);
+      } else {
+        LinkEdges(first_edge, last_edge);
+      }
+    }
+    contour_first_edge_ = contour_last_edge_ = -1;
+    n = 0;
+  };
+
   const uint8_t* p = glyph + sizeof(GlyphRecord);
   if (!glyph_end || glyph_end < p) glyph_end = p;
   int mode = kOutlineMoveRel;
+  int points = 1;  // per coordinate group of the mode
   int px = 0, py = 0;  // previous outline point, in outline units
-  pen_down_ = false;
-  contour_open_ = false;
-  contour_sign_ = 1;
   for (;;) {
     if (p >= glyph_end) {
-      CloseContour();
+      close_contour();
       break;
     }
     const int code = *p;
     if (code == kOutlineEnd) {
-      CloseContour();
+      close_contour();
       break;
     }
     if (code == kOutlineContourA || code == kOutlineContourB) {
       ++p;
-      CloseContour();
-      contour_sign_ = code == kOutlineContourA ? 1 : -1;
-      pen_down_ = true;
+      close_contour();
+      sign = code == kOutlineContourA ? size_sign_ : -size_sign_;
       continue;
     }
     if (code >= kOutlineMoveAbs) {
       ++p;
       mode = code;
+      points = mode >= kOutlineCurve3 ? 3 : mode >= kOutlineCurve2 ? 2 : 1;
       continue;
     }
     if (code == 243) {  // not part of the format
@@ -141,13 +163,20 @@ int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_en
       continue;
     }
     // A coordinate group: one, two or three points by the mode; the last counts.
-    const int points = mode >= kOutlineCurve3 ? 3 : mode >= kOutlineCurve2 ? 2 : 1;
     int x = 0, y = 0;
-    bool complete = true;
-    for (int i = 0; i < points && complete; ++i) complete = ReadNumber(p, glyph_end, &x) && ReadNumber(p, glyph_end, &y);
-    if (!complete) {
-      CloseContour();
-      break;
+    if (glyph_end - p >= 4 * points) {  // room for the longest group: no checks per byte
+      for (int i = 0; i < points; ++i) {
+        x = ReadNumber(p);
+        y = ReadNumber(p);
+      }
+    } else {
+      bool complete = true;
+      for (int i = 0; i < points && complete; ++i)
+        complete = ReadNumber(p, glyph_end, &x) && ReadNumber(p, glyph_end, &y);
+      if (!complete) {
+        close_contour();
+        break;
+      }
     }
     if (mode != kOutlineMoveAbs && mode != kOutlineLineAbs) {
       x += px;
@@ -155,28 +184,30 @@ int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_en
     }
     px = x;
     py = y;
-    point_values_ += 2;
-    if (point_values_ > kMaxPointValues) overflow_ = true;
+    point_values += 2;
     int tx, ty;
     TransformPoint(x, y, &tx, &ty);
     if (mode == kOutlineMoveAbs || mode == kOutlineMoveRel) {
-      CloseContour();
-      pen_down_ = true;
-      contour_open_ = true;
-      contour_start_x_ = last_x_ = tx;
-      contour_start_y_ = last_y_ = ty;
+      close_contour();
+      start_x = buffer[0] = tx;
+      start_y = buffer[1] = ty;
+      n = 1;
       continue;
     }
-    if (!contour_open_) {
-      last_x_ = tx;
-      last_y_ = ty;
-      continue;
+    // Points outside a contour (before its first move) make no edges.
+    if (n == 0 || (tx == buffer[2 * n - 2] && ty == buffer[2 * n - 1])) continue;
+    if (n == kBufferPoints - 1) {  // one place stays for the closing point
+      AddContourEdges(buffer, n, sign);
+      buffer[0] = buffer[2 * n - 2];
+      buffer[1] = buffer[2 * n - 1];
+      n = 1;
     }
-    if (tx == last_x_ && ty == last_y_) continue;
-    AddSegment(last_x_, last_y_, tx, ty);
-    last_x_ = tx;
-    last_y_ = ty;
+    buffer[2 * n] = tx;
+    buffer[2 * n + 1] = ty;
+    ++n;
   }
+  point_values_ = point_values;
+  if (point_values > kMaxPointValues) overflow_ = true;
   if (box_min_y_ > box_max_y_) box_min_y_ = box_max_y_;
   if (box_min_x_ > box_max_x_) box_min_x_ = box_max_x_;
   return overflow_ ? -1 : edge_count_;

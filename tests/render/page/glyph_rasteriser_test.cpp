@@ -103,6 +103,15 @@ class GlyphRasteriser : public ::testing::Test {
     OutlineGlyph opposite = SquareGlyph('Y', 0, 0, 100, 100, 180);
     opposite.contours.push_back({{60, 30}, {160, 30}, {160, 130}, {60, 130}});
     spec.glyphs.push_back(opposite);
+    // A staircase of 1-unit steps: one contour of many more points than a
+    // tracing pass holds at once.
+    OutlineGlyph stairs = SquareGlyph('Z', 0, 0, kStairs, kStairs, kStairs + 16);
+    stairs.contours = {{{0, 0}, {0, kStairs}}};
+    for (int i = 1; i <= kStairs; ++i) {
+      stairs.contours[0].push_back({i, kStairs - i + 1});
+      stairs.contours[0].push_back({i, kStairs - i});
+    }
+    spec.glyphs.push_back(stairs);
     OutlineGlyph space;
     space.code = ' ';
     space.advance = 64;
@@ -168,6 +177,7 @@ class GlyphRasteriser : public ::testing::Test {
     EXPECT_NEAR(double(grid.Sum()), double(reference_sum), 0.01 * reference_sum + 64) << char(o.code);
   }
 
+  static constexpr int kStairs = 400;
   FacePoolGuard pool{4};
   std::vector<std::unique_ptr<TextObject>> objects;
   int32_t saved_pixel_width = 16;
@@ -197,6 +207,8 @@ TEST_F(GlyphRasteriser, SquaresCoverExactlyTheirArea) {
     const int64_t area = int64_t(g->right - g->left) * (g->top - g->bottom);
     EXPECT_EQ(grid.Sum(), 2 * area) << char(code);
   }
+  const CoverageGrid stairs = DecodeCoverage(Face(Object('Z')));
+  EXPECT_EQ(stairs.Sum(), int64_t(kStairs) * (kStairs + 1));
   CoverageGrid square = DecodeCoverage(g_CharacterCache.Find(objects[0]->cacheEntry, 0));
   int full = 0;
   for (const auto& row : square.level)
