@@ -57,6 +57,142 @@ inline uint32_t TexelWord(const uint8_t* t, bool four) {
   return t[2] | static_cast<uint32_t>(t[1]) << 8 | static_cast<uint32_t>(t[0]) << 16 | a << 24;
 }
 
+// Open repeat blocks: {position just after the count, repeats still to run}.
+struct RepeatStack {
+  struct Entry {
+    const uint8_t* start;
+    int left;
+  } entries[kRepeatDepth];  // entries below depth only
+  int depth = 0;
+
+  // Code 151: where decoding goes on.
+  const uint8_t* End(const uint8_t* p) {
+    if (depth == 0) return p;
+    Entry& top = entries[depth - 1];
+    if (top.left > 0) {
+      --top.left;
+      return top.start;
+    }
+    --depth;
+    return p;
+  }
+  // Code 159; false when a 17th block would open.
+  bool Open(const uint8_t* p, int repeats) {
+    if (depth == kRepeatDepth) return false;
+    entries[depth++] = {p, repeats};
+    return true;
+  }
+};
+
+// n pixels of a solid colour from column x at `level`, clipped to the row.
+inline void FillSolid(uint32_t* line, int x, int n, int level, uint32_t word, int columns) {
+  if (level <= 0) return;
+  const int from = x < 0 ? 0 : x;
+  const int to = x + n < columns ? x + n : columns;
+  if (level >= 128) {
+    for (int i = from; i < to; ++i) line[i] = word;
+  } else {
+    for (int i = from; i < to; ++i) line[i] = BlendLevel(line[i], word, static_cast<uint32_t>(level));
+  }
+}
+
+// n literal pixels from column x; the current level becomes the last one's a.
+template <bool kDraw>
+inline const uint8_t* DrawLiterals(const uint8_t* p, int n, int bytes, uint32_t* line, int x, int columns,
+                                   int& level) {
+  if (!kDraw) return p + static_cast<int64_t>(n) * bytes;
+  for (int i = 0; i < n; ++i, p += bytes) {
+    const int a = bytes == 4 ? p[3] : 255;
+    level = a;
+    if (static_cast<unsigned>(x + i) >= static_cast<unsigned>(columns) || a == 0) continue;
+    uint8_t* px = reinterpret_cast<uint8_t*>(line + x + i);
+    const uint8_t c[4] = {p[2], p[1], p[0], static_cast<uint8_t>(a)};
+    if (a == 255) std::memcpy(px, c, 4); else BlendOver(px, c, a);
+  }
+  return p;
+}
+
+// One row of a solid colour. Everything the loop touches is a local or an
+// argument, so pixel stores cannot force the decoder's state out of
+// registers. Without kDraw the row is only read. `more` is false when the
+// object ended; x is the screen column after the row.
+template <bool kDraw>
+const uint8_t* DecodeSolidRow(const uint8_t* p, uint32_t* line, int columns, uint32_t word, int strength, int& x_out,
+                              int& bytes_io, RepeatStack& repeats, bool& more) {
+  int x = x_out, bytes = bytes_io, level = 0;
+  const int full = strength * 128 / 256;
+  for (;;) {
+    const unsigned code = *p++;
+    if (code <= 128) {
+      // A blend at 0 keeps the pixel and one at 128 replaces it: no branch on the level.
+      const int at = static_cast<int>(code) * strength / 256;
+      if (kDraw && static_cast<unsigned>(x) < static_cast<unsigned>(columns))
+        line[x] = BlendLevel(line[x], word, static_cast<uint32_t>(at));
+      level = at;
+      ++x;
+      continue;
+    }
+    if (code >= 160) {
+      int n = code & 31;
+      if (n == 0) n = *p++;
+      if (code < 192) {
+        level = 0;
+      } else if (code < 224) {
+        if (kDraw) FillSolid(line, x, n, level, word, columns);
+      } else {
+        if (kDraw) FillSolid(line, x, n, full, word, columns);
+        level = 128;
+      }
+      x += n;
+      continue;
+    }
+    if (code < 144) {
+      const int n = static_cast<int>(code) - 128;
+      p = DrawLiterals<kDraw>(p, n, bytes, line, x, columns, level);
+      x += n;
+      continue;
+    }
+    int n = 0;
+    if (code >= kRunLongSkip) {
+      n = ReadCount(p);
+      p += 2;
+    }
+    switch (code) {
+      case kRunEndRow: more = true; x_out = x; bytes_io = bytes; return p;
+      case kRunEndObject: more = false; x_out = x; bytes_io = bytes; return p;
+      case kRunPixels3: bytes = 3; break;
+      case kRunPixels4Alt:
+      case kRunPixels4: bytes = 4; break;
+      case kRunColour: p += 3; level = 255; break;
+      case kRunColourOpacity: level = p[3]; p += 4; break;
+      case kRunRepeatEnd: p = repeats.End(p); break;
+      case kRunLongSkip: x += n; level = 0; break;
+      case kRunLongCurrent:
+        if (kDraw) FillSolid(line, x, n, level, word, columns);
+        x += n;
+        break;
+      case kRunLongFull:
+        if (kDraw) FillSolid(line, x, n, full, word, columns);
+        x += n;
+        level = 128;
+        break;
+      case kRunRepeatStart:
+        // A 17th open block stops the object rather than overflow the stack.
+        if (!repeats.Open(p, n)) {
+          more = false;
+          x_out = x;
+          bytes_io = bytes;
+          return p;
+        }
+        break;
+      default:  // 155-158: n literal pixels, on drawn and read rows alike
+        p = DrawLiterals<kDraw>(p, n, bytes, line, x, columns, level);
+        x += n;
+        break;
+    }
+  }
+}
+
 enum class Source { Solid, Texture, Spread };
 
 class RunListDrawer {
@@ -66,14 +202,22 @@ class RunListDrawer {
   void Draw();
 
  private:
+  void DrawSolid();
   void PrepareColor(const TextColor& c1, const TextColor& c2);
   void PrepareSource(const TextColor& c1);
   void StepGradientRow(int r);
   void AdvanceTextureRow(int r);
-  // Decodes one row; false when the object ended.
+  // Decodes one row of a texture or spread fill; false when the object ended.
   bool DecodeRow(uint8_t* line);
   // Draws n pixels from screen column x, object column position, at level > 0.
   void Paint(uint8_t* line, int x, int position, int n, int level);
+  // The line buffer a screen row is drawn into; null when it is not drawn.
+  uint8_t* RowLine(int screen_row) const;
+  // Lines of the next kPrefetchRows rows, fetched ahead of drawing: StartAhead
+  // fills them, LineAhead(r) hands out row r's and fetches row r + kPrefetchRows.
+  void Prefetch(const uint8_t* line) const;
+  void StartAhead(uint8_t** ahead) const;
+  uint8_t* LineAhead(uint8_t** ahead, int r) const;
   void PaintTexture(uint8_t* px, int position, int count, int level);
   void PaintSpread(uint8_t* px, int position, int count, int level);
 
@@ -102,13 +246,14 @@ class RunListDrawer {
   const Color5* spread_row_ = nullptr;
   int spread_width_ = 1;
 
+  // The first pass over a text line finds its line buffers out of the cache:
+  // the rows this far ahead are fetched while one is decoded, from the byte
+  // offset of the object's first column, in 64-byte lines.
+  static constexpr int kPrefetchRows = 4;
+  int prefetch_from_ = 0, prefetch_lines_ = 0;
   int x_ = 0;  // screen column after the last decoded row
   int pixel_bytes_ = 3;
-  struct Repeat {
-    const uint8_t* start;
-    int left;
-  } repeats_[kRepeatDepth];  // entries below depth_ only
-  int depth_ = 0;
+  RepeatStack repeats_;
 };
 
 RunListDrawer::RunListDrawer(CVirtualFrameBuffer& vfb, const uint8_t* object, int row, int column,
@@ -126,6 +271,13 @@ RunListDrawer::RunListDrawer(CVirtualFrameBuffer& vfb, const uint8_t* object, in
   gradient_rows_ = gradient_rows;
   PrepareSource(c1);
   PrepareColor(c1, c2);
+  // The columns the object can reach, as 64-byte lines from its first pixel.
+  const int from = column_ < 0 ? 0 : column_;
+  const int to = column_ + width_ < columns_ ? column_ + width_ : columns_;
+  if (from < to) {
+    prefetch_from_ = from * 4;
+    prefetch_lines_ = ((to - from) * 4 + 63) / 64 + 1;
+  }
 }
 
 void RunListDrawer::PrepareColor(const TextColor& c1, const TextColor& c2) {
@@ -217,18 +369,10 @@ void RunListDrawer::Paint(uint8_t* line, int x, int position, int n, int level) 
   uint8_t* px = line + static_cast<int64_t>(from) * 4;
   const int count = to - from;
   position += from - x;
-  switch (source_) {
-    case Source::Solid: {
-      const uint32_t word = LoadWord(color_.c);
-      if (level >= 128) {
-        for (int i = 0; i < count; ++i) StoreWord(px + 4 * i, word);
-      } else {
-        for (int i = 0; i < count; ++i) StoreWord(px + 4 * i, BlendLevel(LoadWord(px + 4 * i), word, level));
-      }
-      break;
-    }
-    case Source::Texture: PaintTexture(px, position, count, level); break;
-    case Source::Spread: PaintSpread(px, position, count, level); break;
+  if (source_ == Source::Texture) {
+    PaintTexture(px, position, count, level);
+  } else {
+    PaintSpread(px, position, count, level);
   }
 }
 
@@ -297,8 +441,6 @@ bool RunListDrawer::DecodeRow(uint8_t* line) {
   const int strength = strength_;
   const int full = strength * 128 / 256;
   const bool spread = source_ == Source::Spread;
-  const bool solid = source_ == Source::Solid;
-  const uint32_t solid_word = LoadWord(color_.c);
 
   // n pixels at `at`; on a spread the level after the run comes from its last
   // position, drawn or clipped.
@@ -334,18 +476,6 @@ bool RunListDrawer::DecodeRow(uint8_t* line) {
     const uint8_t code = *p++;
     if (code <= 128) {
       const int at = code * strength / 256;
-      if (solid) {
-        // One coverage pixel in a solid colour, the commonest code of all, without
-        // branches on its level: a blend at 0 keeps the pixel, at 128 replaces it.
-        if (line && static_cast<unsigned>(x) < static_cast<unsigned>(columns)) {
-          uint8_t* px = line + static_cast<int64_t>(x) * 4;
-          StoreWord(px, BlendLevel(LoadWord(px), solid_word, static_cast<uint32_t>(at)));
-        }
-        ++x;
-        ++position;
-        level = at;
-        continue;
-      }
       run(1, at);
       if (!spread) level = at;
       continue;
@@ -376,17 +506,7 @@ bool RunListDrawer::DecodeRow(uint8_t* line) {
       case kRunPixels4: bytes = 4; break;
       case kRunColour: p += 3; level = 255; break;
       case kRunColourOpacity: level = p[3]; p += 4; break;
-      case kRunRepeatEnd:
-        if (depth_ > 0) {
-          Repeat& top = repeats_[depth_ - 1];
-          if (top.left > 0) {
-            --top.left;
-            p = top.start;
-          } else {
-            --depth_;
-          }
-        }
-        break;
+      case kRunRepeatEnd: p = repeats_.End(p); break;
       case kRunLongSkip: run(ReadCount(p), 0); p += 2; level = 0; break;
       case kRunLongCurrent: run(ReadCount(p), level); p += 2; break;
       case kRunLongFull: {
@@ -400,8 +520,7 @@ bool RunListDrawer::DecodeRow(uint8_t* line) {
         const int n = ReadCount(p);
         p += 2;
         // A 17th open block stops the object rather than overflow the stack.
-        if (depth_ == kRepeatDepth) return finish(false);
-        repeats_[depth_++] = {p, n};
+        if (!repeats_.Open(p, n)) return finish(false);
         break;
       }
       default: {  // 155-158: n literal pixels, on drawn and read rows alike
@@ -414,17 +533,69 @@ bool RunListDrawer::DecodeRow(uint8_t* line) {
   }
 }
 
-void RunListDrawer::Draw() {
+uint8_t* RunListDrawer::RowLine(int screen_row) const {
+  if (screen_row < 0 || screen_row >= kRowCount) return nullptr;
+  const uint32_t word = g_RowFlagTable.GetEntry(screen_row);
+  if (!(word & kRowValid) || (word & kRowSlotMask) == 0) return nullptr;
+  return vfb_.SlotBuffer(static_cast<int>(word & kRowSlotMask));
+}
+
+// Always inlined: on its own the function holds nothing but prefetches, and
+// the compiler would take it for one without effect and drop its calls.
+__attribute__((always_inline)) inline void RunListDrawer::Prefetch(const uint8_t* line) const {
+  if (!line) return;
+  const uint8_t* p = line + prefetch_from_;
+  for (int i = 0; i < prefetch_lines_; ++i, p += 64) __builtin_prefetch(p, 1, 3);
+}
+
+uint8_t* RunListDrawer::LineAhead(uint8_t** ahead, int r) const {
+  uint8_t*& slot = ahead[r % kPrefetchRows];
+  uint8_t* line = slot;
+  slot = RowLine(row_ + r + kPrefetchRows);
+  if (r + kPrefetchRows < height_) Prefetch(slot);
+  return line;
+}
+
+void RunListDrawer::StartAhead(uint8_t** ahead) const {
+  for (int r = 0; r < kPrefetchRows; ++r) {
+    ahead[r] = RowLine(row_ + r);
+    if (r < height_) Prefetch(ahead[r]);
+  }
+}
+
+void RunListDrawer::DrawSolid() {
   int right = g_DrawnRightColumn;
+  const uint8_t* p = p_;
+  int bytes = pixel_bytes_;
+  const int columns = columns_;
+  uint8_t* ahead[kPrefetchRows];
+  StartAhead(ahead);
+  for (int r = 0, screen_row = row_; screen_row <= kRowCount - 1; ++r, ++screen_row) {
+    StepGradientRow(r);
+    uint8_t* line = LineAhead(ahead, r);
+    int x = column_;
+    bool more = false;
+    if (line) {
+      p = DecodeSolidRow<true>(p, reinterpret_cast<uint32_t*>(line), columns, LoadWord(color_.c), strength_, x,
+                               bytes, repeats_, more);
+      if (more && x + 1 > right) right = x + 1;
+    } else {
+      p = DecodeSolidRow<false>(p, nullptr, columns, 0, strength_, x, bytes, repeats_, more);
+    }
+    if (!more) break;
+  }
+  if (right > g_DrawnRightColumn) g_DrawnRightColumn = right;
+}
+
+void RunListDrawer::Draw() {
+  if (source_ == Source::Solid) return DrawSolid();
+  int right = g_DrawnRightColumn;
+  uint8_t* ahead[kPrefetchRows];
+  StartAhead(ahead);
   for (int r = 0, screen_row = row_; screen_row <= kRowCount - 1; ++r, ++screen_row) {
     StepGradientRow(r);
     AdvanceTextureRow(r);
-    uint8_t* line = nullptr;
-    if (screen_row >= 0) {
-      uint32_t word = g_RowFlagTable.GetEntry(screen_row);
-      if (word & kRowValid) line = vfb_.SlotBuffer(static_cast<int>(word & kRowSlotMask));
-      if (line && (word & kRowSlotMask) == 0) line = nullptr;
-    }
+    uint8_t* line = LineAhead(ahead, r);
     bool more = DecodeRow(line);
     if (line && more && x_ + 1 > right) right = x_ + 1;
     if (!more) break;
