@@ -29,6 +29,11 @@ int GoIdle(GlyphPrepState& s, int result) {
 
 bool InPreparedBlockRange(int block_id) { return block_id >= -1 && block_id <= 1024; }
 
+// The last row a line reaches: its descent, or lower where its glyphs are
+// drawn lower. A line is released only once nothing of it is drawn, else
+// every render would rebuild what it drops.
+int LineBottomRow(const TextLine& line) { return line.y + std::max<int>(line.descent, line.extentBelow); }
+
 }  // namespace
 
 BidiOrder& PreparationOrder() { return g_preparation_order; }
@@ -125,14 +130,14 @@ int CPageStore::PrepareLinesForRange(int all) {
   const int limit = (all || crawl) ? 1000000 : g_RenderToRow;
   for (int row = 0; row < kPageRows; ++row) {
     const TextLine& line = lines_[row];
-    if (InPreparedBlockRange(line.blockId) && line.y + line.descent < g_RenderFromRow) ReleaseLineGlyphs(row);
+    if (InPreparedBlockRange(line.blockId) && LineBottomRow(line) < g_RenderFromRow) ReleaseLineGlyphs(row);
   }
   int column = 0;
   for (int row = 0; row < kPageRows; ++row) {
     TextLine& line = lines_[row];
     g_range_order.row = -1;
     BuildBidiOrder(*this, row, &g_range_order);
-    if (InPreparedBlockRange(line.blockId) && line.y + line.descent >= g_RenderFromRow &&
+    if (InPreparedBlockRange(line.blockId) && LineBottomRow(line) >= g_RenderFromRow &&
         line.y - line.ascent < limit) {
       for (column = 0; column < kLineColumns; ++column) {
         TextObject* cell = GetTextObject(row, column, &g_range_order, 0);

@@ -81,6 +81,7 @@ class RowScheduling : public PageStoreTest {
     spec.design_height = 800;
     spec.glyphs.push_back(testing_support::SquareGlyph('S', 0, 0, 80, 80, 96));
     spec.glyphs.push_back(testing_support::SquareGlyph('O', 0, 0, 160, 160, 176));
+    spec.glyphs.push_back(testing_support::SquareGlyph('p', 0, -400, 80, 80, 96));  // far below the baseline
     const std::string host = testing_support::WriteFixture("Boxes.FAC", testing_support::BuildTypeface(spec));
     g_FaceMemory.SetFacePath(0, testing_support::LibraryPath(host).c_str());
     ASSERT_TRUE(g_FaceMemory.LoadTypefaceFile(0, ".FAC"));
@@ -374,6 +375,29 @@ TEST_F(RowScheduling, PreparingARangeBuildsMeetingLinesAndReleasesThoseAbove) {
   g_FaceSlots[20] = FaceSlot{};
   g_RenderFromRow = from;
   g_RenderToRow = to;
+}
+
+// A line whose glyphs reach below its descent into the range is still drawn:
+// it keeps its renderings until nothing of it is left in the range.
+TEST_F(RowScheduling, PreparingARangeKeepsALineWhoseGlyphsStillReachIt) {
+  testing_support::FacePoolGuard pool;
+  LoadBoxes();
+  const int from = g_RenderFromRow;
+  Glyphs(pool, 0, "pO");
+  TextLine& line = *g_PageStore.GetLine(0);
+  line.y = 100;
+  g_RenderFromRow = 0;
+  EXPECT_EQ(g_PageStore.PrepareLinesForRange(1), kPageRows);
+  ASSERT_TRUE(Built(0, 0));
+  ASSERT_GT(line.extentBelow, line.descent + 20);
+  g_RenderFromRow = line.y + line.descent + 10;
+  EXPECT_EQ(g_PageStore.PrepareLinesForRange(1), kPageRows);
+  EXPECT_TRUE(Built(0, 0));
+  EXPECT_TRUE(Built(0, 1));
+  g_RenderFromRow = line.y + line.extentBelow + 1;
+  EXPECT_EQ(g_PageStore.PrepareLinesForRange(1), kPageRows);
+  EXPECT_FALSE(Built(0, 0));
+  g_RenderFromRow = from;
 }
 
 // A box row is served once: its exposed and redraw bits are cleared with it.
