@@ -58,17 +58,28 @@ bool CVirtualFrameBuffer::Allocate() {
   std::memset(buffers_, 0, sizeof buffers_);
   for (int s = 0; s < slots; ++s) buffers_[s] = memory_ + static_cast<int64_t>(s) * columns * 4;
   std::memset(memory_, 0, static_cast<size_t>(bytes));
+  std::memset(stale_, 0, sizeof stale_);
   return true;
 }
 
+// Released slots are mostly handed out again to rows that are filled from the
+// background at once: the zeroing waits for the first other use.
 void CVirtualFrameBuffer::ClearSlot(int slot) {
   if (slot < 0 || slot >= g_LineBufferSlots || !buffers_[slot]) return;
-  std::memset(buffers_[slot], 0, static_cast<size_t>(columns_) * 4);
+  stale_[slot >> 6] |= uint64_t{1} << (slot & 63);
+}
+
+void CVirtualFrameBuffer::ZeroStaleSlot(int slot) {
+  stale_[slot >> 6] &= ~(uint64_t{1} << (slot & 63));
+  if (buffers_[slot]) std::memset(buffers_[slot], 0, static_cast<size_t>(columns_) * 4);
 }
 
 int CVirtualFrameBuffer::FillSlotFromBackground(int slot, int row) {
-  uint8_t* line = SlotBuffer(slot & 0x3FF);
+  slot &= 0x3FF;
+  uint8_t* line = buffers_[slot];
   if (!line) return 1;
+  // Every column is written below.
+  stale_[slot >> 6] &= ~(uint64_t{1} << (slot & 63));
   auto* out = reinterpret_cast<uint32_t*>(line);
   const int columns = columns_;
   if (g_CrawlLimitBandColor != 0) {
@@ -123,7 +134,11 @@ uint8_t* CVirtualFrameBuffer::GetSlotPixels(int row, int slot, int column, int* 
     *bytes_per_pixel = 0;
     return nullptr;
   }
-  if (slot == 0) FillSlotFromBackground(0, row);
+  if (slot == 0) {
+    FillSlotFromBackground(0, row);
+  } else if (IsStale(slot)) {
+    ZeroStaleSlot(slot);
+  }
   if (*count > columns_ - column) *count = columns_ - column;
   *bytes_per_pixel = 4;
   return buffers_[slot] + static_cast<int64_t>(column) * 4;

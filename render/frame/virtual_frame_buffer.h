@@ -54,16 +54,26 @@ class CVirtualFrameBuffer : public RowSlotBuffers {
   void BeginOutput(int keep_background);
   void EndOutput();
 
-  uint8_t* SlotBuffer(int slot) const { return slot >= 0 && slot < kRowCount ? buffers_[slot] : nullptr; }
+  // A released slot reads as zeros; it is zeroed when first used, unless its
+  // first use fills it whole.
+  uint8_t* SlotBuffer(int slot) {
+    if (slot < 0 || slot >= kRowCount) return nullptr;
+    if (IsStale(slot)) ZeroStaleSlot(slot);
+    return buffers_[slot];
+  }
   int Columns() const { return columns_; }
   CBackgroundImage* Background() const { return background_; }
 
  private:
+  bool IsStale(int slot) const { return (stale_[slot >> 6] >> (slot & 63)) & 1; }
+  void ZeroStaleSlot(int slot);
+
   CBackgroundImage* background_;
   uint8_t* memory_ = nullptr;
   int64_t memory_bytes_ = 0;
   int32_t columns_ = 0;  // columns the buffers were laid out for
   uint8_t* buffers_[kRowCount] = {};
+  uint64_t stale_[kRowCount / 64] = {};  // released slots not yet zeroed
   // Overlay switches BeginOutput turned off (their values), and whether it hid the background.
   int16_t saved_tab_markers_ = 0;
   int16_t saved_margin_markers_ = 0;

@@ -221,6 +221,37 @@ TEST_F(Composition, UnscaledAndScaledOutput) {
   EXPECT_NE(out_.GetRenderedScanline(5), nullptr);
 }
 
+// A released line buffer reads as zeros wherever it is given out again,
+// unless it is filled from the background at once.
+TEST_F(Composition, ReleasedLineBufferReadsAsZeros) {
+  const int slot = static_cast<int>(g_RowFlagTable.GetEntry(2) & kRowSlotMask);
+  for (int use = 0; use < 3; ++use) {
+    SCOPED_TRACE(use);
+    uint32_t* pixels = reinterpret_cast<uint32_t*>(g_VirtualFrameBuffer.SlotBuffer(slot));
+    pixels[0] = pixels[9] = 0xFF112233u;
+    g_RowFlagTable.QueueRelease(2, 2);
+    EXPECT_EQ(g_RowFlagTable.ReleasePending(1), slot);
+    g_RowFlagTable.SetEntry(2, 0);
+    int count = 10, bpp = 0;
+    const uint32_t* seen = nullptr;
+    if (use == 0) {
+      ASSERT_EQ(g_RowFlagTable.AssignSlots(2, 2), 0);
+      seen = reinterpret_cast<const uint32_t*>(g_VirtualFrameBuffer.GetRowPixels(2, 0, &count, &bpp));
+    } else if (use == 1) {
+      ASSERT_EQ(g_RowFlagTable.AssignSlots(2, 2), 0);
+      seen = reinterpret_cast<const uint32_t*>(g_VirtualFrameBuffer.SlotBuffer(slot));
+    } else {
+      g_RowFlagTable.SetEntry(2, kRowNeedsSlot);
+      ASSERT_EQ(g_RowFlagTable.AssignFlaggedSlots(2, 2), 0);  // filled from the (hidden) background
+      seen = reinterpret_cast<const uint32_t*>(g_VirtualFrameBuffer.SlotBuffer(slot));
+    }
+    ASSERT_EQ(static_cast<int>(g_RowFlagTable.GetEntry(2) & kRowSlotMask), slot);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen[0], 0u);
+    EXPECT_EQ(seen[9], 0u);
+  }
+}
+
 TEST_F(Composition, RowStates) {
   out_.ComposePendingRows();
   g_RowFlagTable.SetBits(3, 3, kRowChanged);
