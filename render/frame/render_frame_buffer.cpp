@@ -45,6 +45,7 @@ bool CRenderFrameBuffer::Allocate(int rows, int columns) {
     pixels_ = dib_ + 40;
   }
   WriteDibHeader(dib_, columns, rows, 32);
+  ForgetComposedRows();
   for (int row = 0; row < rows; ++row) ComposeRow(row, 0, 0, columns, 0);
   remembered_rows_ = g_ScreenLines;
   remembered_columns_ = g_ScreenColumns;
@@ -57,7 +58,24 @@ void CRenderFrameBuffer::CloseBatch() {
   refresh_done_ = 1;
 }
 
+void CRenderFrameBuffer::ForgetComposedRows() {
+  if (++composed_generation_ == 0) {
+    std::memset(composed_marks_, 0, sizeof composed_marks_);
+    composed_generation_ = 1;
+  }
+}
+
+void CRenderFrameBuffer::NoteComposedRow(int row, int slot) {
+  composed_marks_[row] = composed_generation_;
+  composed_slots_[row] = static_cast<uint16_t>(slot);
+}
+
+bool CRenderFrameBuffer::RowStillComposed(int row, int slot) const {
+  return composed_marks_[row] == composed_generation_ && composed_slots_[row] == slot;
+}
+
 void CRenderFrameBuffer::ComposeRow(int row, int slot, int first_column, int count, int batch) {
+  if (row >= 0 && row < kRowCount) composed_marks_[row] = 0;
   if (first_column < 0) {
     count += first_column;
     first_column = 0;
@@ -120,11 +138,13 @@ void CRenderFrameBuffer::ComposeRowRange(int first, int last, int limit) {
   if (first < 0) first = 0;
   int end = last < limit - 1 ? last : limit - 1;
   if (end > kRowCount - 1) end = kRowCount - 1;
+  // Rows composed since the line buffers last changed are current already.
+  if (!vfb_ || vfb_->WriteCount() != composed_writes_) ForgetComposedRows();
   // Bottom row first: the DIB is bottom-up, so memory is written in rising order.
   streaming_ = true;
   for (int row = end; row >= first; --row) {
     int slot = static_cast<int>(g_RowFlagTable.GetEntry(row) & kRowSlotMask);
-    if (slot != 0) ComposeRow(row, slot, 0, columns_, 0);
+    if (slot != 0 && !RowStillComposed(row, slot)) ComposeRow(row, slot, 0, columns_, 0);
   }
   streaming_ = false;
   FinishFrameRowCopies();
@@ -134,14 +154,19 @@ void CRenderFrameBuffer::ComposeRowRange(int first, int last, int limit) {
 void CRenderFrameBuffer::ComposePendingRows() {
   bool saved = batching_;
   batching_ = false;
+  const uint32_t writes = vfb_ ? vfb_->WriteCount() : 0;
+  if (writes != composed_writes_) ForgetComposedRows();
   int last = rows_ - 1 < kRowCount - 1 ? rows_ - 1 : kRowCount - 1;
   for (int row = last; row >= 0; --row) {
     uint32_t word = g_RowFlagTable.GetEntry(row);
     if (word & (kRowChanged | kRowRedraw)) {
-      ComposeRow(row, static_cast<int>(word & kRowSlotMask), 0, columns_, 0);
+      const int slot = static_cast<int>(word & kRowSlotMask);
+      ComposeRow(row, slot, 0, columns_, 0);
+      if (pixels_ && row < rows_) NoteComposedRow(row, slot);
       g_RowFlagTable.ClearBits(row, row, kRowChanged | kRowRedraw);
     }
   }
+  composed_writes_ = vfb_ ? vfb_->WriteCount() : 0;
   std::memset(row_states_, 0, sizeof row_states_);
   batching_ = saved;
 }
@@ -169,6 +194,7 @@ void CRenderFrameBuffer::SetRowOwners(int first, int last, int inner_list, int e
   if (last > rows_ - 1) last = rows_ - 1;
   if (last > kRowCount - 1) last = kRowCount - 1;
   if (first > last) return;
+  ForgetComposedRows();
   if (first_inside) row_fill_lists_[first] = static_cast<int8_t>(edge_list);
   for (int row = first + 1; row < last; ++row) row_fill_lists_[row] = static_cast<int8_t>(inner_list);
   row_fill_lists_[last] = static_cast<int8_t>(edge_list);
@@ -181,11 +207,13 @@ void CRenderFrameBuffer::AddFillSpan(int from, int to, int list) {
   if (from > g_ScreenColumns) from = g_ScreenColumns;
   if (to > g_ScreenColumns) to = g_ScreenColumns;
   FillSpanList& spans = span_lists_[list];
+  ForgetComposedRows();
   if (spans.count < kFillSpansPerList) spans.spans[spans.count++] = {0xFFFF, from, to};
 }
 
 void CRenderFrameBuffer::ClearFillSpans(int list) {
   if (list >= 0 && list < kFillSpanLists) span_lists_[list].count = 0;
+  ForgetComposedRows();
 }
 
 void CRenderFrameBuffer::BlendOverColor(uint8_t* pixels, int64_t count, uint32_t colour) {
@@ -276,6 +304,7 @@ void CRenderFrameBuffer::Scroll(int n) {
   if (n <= 0 || !pixels_) return;
   int64_t move = static_cast<int64_t>(n) * columns_ * 4;
   if (move >= pixel_bytes_) return;
+  ForgetComposedRows();
   std::memmove(pixels_ + move, pixels_, static_cast<size_t>(pixel_bytes_ - move));
 }
 
@@ -311,8 +340,11 @@ void COutputFrameBuffer::BuildOutputBitmap() {
   if (!pixels_) return;
   if (output_rows_ == rows_ && output_columns_ == columns_) {
     ComposeRowRange(0, rows_, rows_);
+    // The frame is handed out now: the next build takes nothing on trust.
+    ForgetComposedRows();
     return;
   }
+  ForgetComposedRows();
   if (!g_OutputScaler.Begin(0, output_rows_ - 1, 0, output_columns_ - 1)) return;
   const int64_t row_bytes = static_cast<int64_t>(output_columns_ < columns_ ? output_columns_ : columns_) * 4;
   for (int guard = 0; guard < 4 * kRowCount + 8; ++guard) {

@@ -86,6 +86,11 @@ class CRenderFrameBuffer : public CFrameBuffer {
                    bool run_length, bool premultiplied);
   bool AnyRowBusy() const;
   int SaveNamed(const char* path, bool premultiplied);
+  // Rows composed whole from their slot since the line buffers last changed:
+  // the next full recomposition leaves them as they are.
+  void ForgetComposedRows();
+  void NoteComposedRow(int row, int slot);
+  bool RowStillComposed(int row, int slot) const;
 
   CVirtualFrameBuffer* vfb_;
   uint8_t* block_ = nullptr;  // the DIB, held for the library's lifetime
@@ -106,6 +111,10 @@ class CRenderFrameBuffer : public CFrameBuffer {
   FillSpanList span_lists_[kFillSpanLists] = {};
   int32_t changed_ = 0;
   void* dib_copy_ = nullptr;
+  uint32_t composed_generation_ = 1;
+  uint32_t composed_writes_ = 0;  // the line buffers' write count the rows match
+  uint32_t composed_marks_[kRowCount] = {};
+  uint16_t composed_slots_[kRowCount] = {};
 };
 
 class COutputFrameBuffer : public CRenderFrameBuffer {

@@ -59,6 +59,7 @@ bool CVirtualFrameBuffer::Allocate() {
   for (int s = 0; s < slots; ++s) buffers_[s] = memory_ + static_cast<int64_t>(s) * columns * 4;
   std::memset(memory_, 0, static_cast<size_t>(bytes));
   std::memset(stale_, 0, sizeof stale_);
+  ++write_count_;
   return true;
 }
 
@@ -67,6 +68,7 @@ bool CVirtualFrameBuffer::Allocate() {
 void CVirtualFrameBuffer::ClearSlot(int slot) {
   if (slot < 0 || slot >= g_LineBufferSlots || !buffers_[slot]) return;
   stale_[slot >> 6] |= uint64_t{1} << (slot & 63);
+  ++write_count_;
 }
 
 void CVirtualFrameBuffer::ZeroStaleSlot(int slot) {
@@ -80,6 +82,7 @@ int CVirtualFrameBuffer::FillSlotFromBackground(int slot, int row) {
   if (!line) return 1;
   // Every column is written below.
   stale_[slot >> 6] &= ~(uint64_t{1} << (slot & 63));
+  if (slot != 0) ++write_count_;  // slot 0 is filled again on every read
   auto* out = reinterpret_cast<uint32_t*>(line);
   const int columns = columns_;
   if (g_CrawlLimitBandColor != 0) {
@@ -145,6 +148,7 @@ uint8_t* CVirtualFrameBuffer::GetSlotPixels(int row, int slot, int column, int* 
 }
 
 uint8_t* CVirtualFrameBuffer::GetRowPixels(int row, int column, int* count, int* bytes_per_pixel) {
+  ++write_count_;  // its callers may write
   int slot = row >= 0 && row < kRowCount ? static_cast<int>(g_RowFlagTable.GetEntry(row) & kRowSlotMask) : -1;
   return GetSlotPixels(row, slot, column, count, bytes_per_pixel);
 }

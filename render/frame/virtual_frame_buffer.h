@@ -59,8 +59,12 @@ class CVirtualFrameBuffer : public RowSlotBuffers {
   uint8_t* SlotBuffer(int slot) {
     if (slot < 0 || slot >= kRowCount) return nullptr;
     if (IsStale(slot)) ZeroStaleSlot(slot);
+    ++write_count_;
     return buffers_[slot];
   }
+  // Grows whenever a line buffer other than slot 0 may have been written or
+  // released; composition compares it to know that its rows are still current.
+  uint32_t WriteCount() const { return write_count_; }
   int Columns() const { return columns_; }
   CBackgroundImage* Background() const { return background_; }
 
@@ -74,6 +78,7 @@ class CVirtualFrameBuffer : public RowSlotBuffers {
   int32_t columns_ = 0;  // columns the buffers were laid out for
   uint8_t* buffers_[kRowCount] = {};
   uint64_t stale_[kRowCount / 64] = {};  // released slots not yet zeroed
+  uint32_t write_count_ = 0;
   // Overlay switches BeginOutput turned off (their values), and whether it hid the background.
   int16_t saved_tab_markers_ = 0;
   int16_t saved_margin_markers_ = 0;

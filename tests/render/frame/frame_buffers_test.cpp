@@ -252,6 +252,62 @@ TEST_F(Composition, ReleasedLineBufferReadsAsZeros) {
   }
 }
 
+// Rows composed by a render are not copied again by the full build that
+// follows; whatever changed in between must still reach the frame.
+TEST_F(Composition, FullBuildAfterPendingRowsShowsLaterChanges) {
+  struct Case {
+    const char* what;
+    void (*change)(COutputFrameBuffer&);
+    int row, column;
+    uint32_t want;
+  };
+  const Case cases[] = {
+      {"pixel drawn into a line buffer",
+       [](COutputFrameBuffer&) {
+         reinterpret_cast<uint32_t*>(g_VirtualFrameBuffer.SlotBuffer(int(g_RowFlagTable.GetEntry(2) & kRowSlotMask)))[3] =
+             0xFF123456u;
+       },
+       2, 3, 0xFF123456u},
+      {"slot released and given out again",
+       [](COutputFrameBuffer&) {
+         g_RowFlagTable.QueueRelease(4, 4);
+         g_RowFlagTable.ReleasePending(1);
+         g_RowFlagTable.ClearBits(4, 4, kRowChanged);
+         ASSERT_EQ(g_RowFlagTable.AssignSlots(4, 4), 0);
+       },
+       4, 6, 0u},
+      {"row given another row's slot",
+       [](COutputFrameBuffer&) {
+         g_RowFlagTable.QueueRelease(1, 1);
+         g_RowFlagTable.SetEntry(1, g_RowFlagTable.GetEntry(3) & kRowSlotMask);
+       },
+       1, 5, 0xFF000305u},
+      {"fill span added",
+       [](COutputFrameBuffer& out) {
+         out.AddFillSpan(0, 4, 3);
+         out.SetRowOwners(0, 0, 3, 3, false);
+       },
+       0, 2, 0xFFFFFFFFu},
+      {"picture scrolled", [](COutputFrameBuffer& out) { out.Scroll(2); }, 3, 1, 0xFF000301u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    out_.FitOutputSize();
+    out_.ComposePendingRows();
+    c.change(out_);
+    out_.BuildOutputBitmap();
+    EXPECT_EQ(Out(c.row, c.column), c.want);
+    for (int row = 0; row < 6; ++row) {
+      if (row == c.row || row == 1 || row == 4) continue;
+      EXPECT_EQ(Out(row, 7), 0xFF000007u | row << 8) << row;
+    }
+    out_.ClearFillSpans(3);
+    out_.SetRowOwners(0, 5, 0, 0, false);
+  }
+}
+
 TEST_F(Composition, RowStates) {
   out_.ComposePendingRows();
   g_RowFlagTable.SetBits(3, 3, kRowChanged);
