@@ -107,113 +107,202 @@ inline bool CGlyphRasteriser::KeepStepped(ActiveEdge a, int row, int& kept, bool
   return true;
 }
 
-// Sub-rows from the current one that can go as one run: up to the next chain
-// that joins, and up to the last sub-row of every active edge.
-int CGlyphRasteriser::FaceRunLength(int sub_rows) const {
-  const int row = face_row_;
-  int run = sub_rows;
-  if (face_next_ < face_head_count_) run = std::min(run, row - edges_[face_heads_[face_next_]].top);
-  for (int i = 0; i < face_active_count_; ++i) run = std::min(run, row - face_active_[i].bottom + 1);
-  return run;
-}
-
-// The sub-rows of one pixel row, in runs between edges joining and ending.
+// The sub-rows of one pixel row, in runs up to the next chain that joins; a
+// sub-row the run cannot start with goes alone.
 template <int kCells>
 void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
   while (sub_rows > 0) {
     AddFaceArrivals(face_row_);
     UpdateFaceRoles();
-    int run = FaceRunLength(sub_rows);
-    if (run < 2 || !ScanFaceRun<kCells>(write_row, run)) {
+    int run = sub_rows;
+    if (face_next_ < face_head_count_) run = std::min(run, face_row_ - edges_[face_heads_[face_next_]].top);
+    int done = ScanFaceRun<kCells>(write_row, run);
+    if (done == 0) {
       ScanFaceSubRow<kCells>(write_row);
-      run = 1;
+      done = 1;
     }
-    sub_rows -= run;
+    sub_rows -= done;
   }
 }
 
-// A run of sub-rows over which every edge goes straight on. The roles hold
-// throughout when the edges are in the same order at the run's first and last
-// sub-row (x moves linearly, so then at every one) and the leftmost stays alone
-// at its rounded x; false (nothing done) otherwise. An edge that stays within
-// two pixels sums its kernels in registers and touches the ring once.
+// Up to `sub_rows` (at most 8) sub-rows at once: as many from the first as keep
+// every chain going, the active edges in order of rounded x and (when both
+// orientations may fill) the leftmost alone at its rounded x. Over those the
+// roles of the first sub-row hold, since the kernels of edges at one rounded x
+// add up alike in any order. Chains hand over to their next edge within the
+// run. Returns the sub-rows done (0: none).
 template <int kCells>
-bool CGlyphRasteriser::ScanFaceRun(int write_row, int sub_rows) {
+int CGlyphRasteriser::ScanFaceRun(int write_row, int sub_rows) {
+  constexpr int32_t kChainEnded = -2;
   const int row = face_row_;
-  ActiveEdge* const active = face_active_;
   const int n = face_active_count_;
-  const int32_t span = sub_rows - 1;
-  for (int i = 1; i < n; ++i)
-    if (active[i - 1].x + span * active[i - 1].step > active[i].x + span * active[i].step) return false;
-  int orientation = 0;
-  if (face_winding_sum_ == 0 && n > 0) {
-    if (n < 2 || active[1].x - active[0].x < 65536 ||
-        active[1].x + span * active[1].step - (active[0].x + span * active[0].step) < 65536)
-      return false;
-    orientation = active[0].sign < 0 ? 1 : 0;
+  const ActiveEdge* const active = face_active_;
+  ActiveEdge* const stepped = face_stepped_;
+  RunChain* const chains = face_run_;
+  int16_t(*const at)[8] = face_at_;
+  for (;;) {
+    int run = sub_rows;
+    for (int i = 0; i < n; ++i) {
+      int32_t x = active[i].x, step = active[i].step, bottom = active[i].bottom, next = active[i].next;
+      int16_t* r = at[i];
+      int low = Rounded(x), high = low, sum = 0;
+      for (int k = 0;;) {
+        // Straight down to the edge's last sub-row or the run's.
+        const int straight = std::min(run, row - bottom);
+        for (; k < straight; ++k) {
+          const int v = Rounded(x);
+          r[k] = int16_t(v);
+          sum += v;
+          x += step;
+        }
+        if (k >= run) break;
+        const int end = Rounded(x);
+        r[k] = int16_t(end);
+        sum += end;
+        low = std::min(low, end);
+        high = std::max(high, end);
+        ++k;
+        if (next < 0) {
+          next = kChainEnded;
+          run = k;  // the chain ends here
+          break;
+        }
+        const Edge& e = edges_[next];
+        x = e.x;
+        step = e.step;
+        bottom = e.bottom;
+        next = next_edge_[next];
+        if (k >= run) break;
+        const int start = Rounded(x);
+        low = std::min(low, start);
+        high = std::max(high, start);
+      }
+      const int final = r[run - 1];
+      chains[i] = {std::min(low, final), std::max(high, final), sum};
+      stepped[i] = {x, step, bottom, next, active[i].sign, {active[i].role[0], active[i].role[1]}};
+    }
+    // The first sub-row where the order breaks; x ranges apart need no look.
+    int good = run;
+    for (int i = 1; i < n; ++i)
+      if (chains[i - 1].high > chains[i].low)
+        for (int k = 0; k < good; ++k)
+          if (at[i - 1][k] > at[i][k]) good = k;
+    if (face_winding_sum_ == 0 && n > 0) {
+      if (n < 2) return 0;
+      if (chains[0].high >= chains[1].low)
+        for (int k = 0; k < good; ++k)
+          if (at[0][k] >= at[1][k]) good = k;
+    }
+    if (good == run && run == sub_rows) break;
+    // Again over the good sub-rows, or up to where a chain ends (the edges
+    // before it went past that).
+    sub_rows = good;
+    if (sub_rows == 0) return 0;
   }
+  const int orientation = face_winding_sum_ == 0 && n > 0 && active[0].sign < 0 ? 1 : 0;
 
-  constexpr int kPlaced = kCells + 2;
-  constexpr int kLanes = (kPlaced + 7) / 8;
-  static_assert(8 * kLanes <= kPlacedCells, "placed kernels hold whole lanes");
   int16_t* const ring = ring_[write_row];
   int lo = kPositionsPerRow, hi = 0;
-  for (int i = 0; i < n; ++i) {
-    const ActiveEdge& a = active[i];
-    const int role = a.role[orientation];
-    if (!role) continue;
-    const int first = Rounded(a.x), final = Rounded(a.x + span * a.step);
-    const int left = std::min(first, final) >> 3;
-    if ((std::max(first, final) >> 3) - left <= 1) {
-      // At most 8 sub-rows of at most 171 per cell: the sums fit 16 bits.
-      Lanes sum[kLanes] = {};
-      for (int k = 0; k < sub_rows; ++k) {
-        const int at = Rounded(a.x + k * a.step);
-        const int16_t* placed = placed_cells_[at & 7][(at >> 3) - left];
-        for (int v = 0; v < kLanes; ++v) {
-          Lanes part;
-          std::memcpy(&part, placed + 8 * v, sizeof part);
-          sum[v] += part;
-        }
-      }
-      const int base = left + kernel_min_offset_;
-      int16_t* at = ring + base;
-      for (int v = 0; v < kLanes; ++v) {
-        Lanes cells;
-        std::memcpy(&cells, at + 8 * v, sizeof cells);
-        cells = role > 0 ? cells + sum[v] : cells - sum[v];
-        std::memcpy(at + 8 * v, &cells, sizeof cells);
-      }
-      lo = std::min(lo, base);
-      hi = std::max(hi, base + kPlaced);
-    } else {
-      for (int k = 0; k < sub_rows; ++k) {
-        const int at_x = Rounded(a.x + k * a.step);
-        const int p = (at_x >> 3) + phase_[at_x & 7].offset;
-        const int16_t* cells = kernel_cells_[at_x & 7];
-        int16_t* at = ring + p;
-        for (int c = 0; c < kCells; ++c) at[c] = int16_t(at[c] + role * cells[c]);
-        lo = std::min(lo, p);
-        hi = std::max(hi, p + kCells);
-      }
-    }
-  }
+  for (int i = 0; i < n; ++i)
+    if (const int role = active[i].role[orientation]) AddChainKernels<kCells>(ring, i, sub_rows, role, lo, hi);
+  if (lo < ring_lo_[write_row]) ring_lo_[write_row] = lo;
+  if (hi > ring_hi_[write_row]) ring_hi_[write_row] = hi;
 
-  // Past the last sub-row: edges go on, hand over to the next of their chain or leave.
-  const int last = row - span;
+  // Past the run, in order of x again.
   int kept = 0;
   bool stale = false;
   for (int i = 0; i < n; ++i) {
-    ActiveEdge a = active[i];
-    a.x += span * a.step;
-    if (!KeepStepped(a, last, kept, stale)) face_winding_sum_ -= a.sign;
+    const ActiveEdge& a = stepped[i];
+    if (a.next == kChainEnded) {
+      face_winding_sum_ -= a.sign;
+      stale = true;
+      continue;
+    }
+    int j = kept++;
+    if (j > 0 && face_active_[j - 1].x > a.x) {
+      for (; j > 0 && face_active_[j - 1].x > a.x; --j) face_active_[j] = face_active_[j - 1];
+      stale = true;
+    }
+    face_active_[j] = a;
   }
   face_active_count_ = kept;
-  face_row_ = last - 1;
+  face_row_ = row - sub_rows;
   if (stale) face_roles_stale_ = true;
-  if (lo < ring_lo_[write_row]) ring_lo_[write_row] = lo;
-  if (hi > ring_hi_[write_row]) ring_hi_[write_row] = hi;
-  return true;
+  return sub_rows;
+}
+
+// Active edge i's kernels at its rounded x of each sub-row of the run, by `role`.
+template <int kCells>
+void CGlyphRasteriser::AddChainKernels(int16_t* ring, int i, int sub_rows, int role, int& lo, int& hi) const {
+  const int16_t* const at = face_at_[i];
+  const RunChain& chain = face_run_[i];
+  if (phase_spread_ == 0) {
+    // Spread row 0's kernel: 15 - 2u at the pixel of v = x - 1 and 1 + 2u right
+    // of it, u being v's eighth within that pixel.
+    const int p = (chain.low - 1) >> 3, last = (chain.high - 1) >> 3;
+    const int m = sub_rows;
+    const int eighths = chain.sum - m - 8 * m * p;  // the u, from pixel p
+    if (last == p) {
+      ring[p] = int16_t(ring[p] + role * (15 * m - 2 * eighths));
+      ring[p + 1] = int16_t(ring[p + 1] + role * (m + 2 * eighths));
+    } else if (last == p + 1) {
+      // u 8..15 lie in pixel p + 1: 31 - 2u there and 2u - 15 right of it.
+      int right = 0, right_eighths = 0;
+      for (int k = 0; k < m; ++k) {
+        const int u = at[k] - 1 - 8 * p;
+        const int h = u >> 3;
+        right += h;
+        right_eighths += u & -h;
+      }
+      const int left = m - right, left_eighths = eighths - right_eighths;
+      ring[p] = int16_t(ring[p] + role * (15 * left - 2 * left_eighths));
+      ring[p + 1] = int16_t(ring[p + 1] + role * (left + 2 * left_eighths + 31 * right - 2 * right_eighths));
+      ring[p + 2] = int16_t(ring[p + 2] + role * (2 * right_eighths - 15 * right));
+    } else {
+      for (int k = 0; k < m; ++k) {
+        const int v = at[k] - 1, c = v >> 3, u = v & 7;
+        ring[c] = int16_t(ring[c] + role * (15 - 2 * u));
+        ring[c + 1] = int16_t(ring[c + 1] + role * (1 + 2 * u));
+      }
+    }
+    lo = std::min(lo, p);
+    hi = std::max(hi, last + 2);
+    return;
+  }
+  constexpr int kPlaced = kCells + 2;
+  constexpr int kLanes = (kPlaced + 7) / 8;
+  const int left = chain.low >> 3;
+  if ((chain.high >> 3) - left <= 1) {
+    // At most 8 sub-rows of at most 171 per cell: the sums fit 16 bits.
+    Lanes sum[kLanes] = {};
+    for (int k = 0; k < sub_rows; ++k) {
+      const int16_t* placed = placed_cells_[at[k] & 7][(at[k] >> 3) - left];
+      for (int v = 0; v < kLanes; ++v) {
+        Lanes part;
+        std::memcpy(&part, placed + 8 * v, sizeof part);
+        sum[v] += part;
+      }
+    }
+    const int base = left + kernel_min_offset_;
+    int16_t* cells_at = ring + base;
+    for (int v = 0; v < kLanes; ++v) {
+      Lanes cells;
+      std::memcpy(&cells, cells_at + 8 * v, sizeof cells);
+      cells = role > 0 ? cells + sum[v] : cells - sum[v];
+      std::memcpy(cells_at + 8 * v, &cells, sizeof cells);
+    }
+    lo = std::min(lo, base);
+    hi = std::max(hi, base + kPlaced);
+    return;
+  }
+  for (int k = 0; k < sub_rows; ++k) {
+    const int p = (at[k] >> 3) + phase_[at[k] & 7].offset;
+    const int16_t* cells = kernel_cells_[at[k] & 7];
+    int16_t* cells_at = ring + p;
+    for (int c = 0; c < kCells; ++c) cells_at[c] = int16_t(cells_at[c] + role * cells[c]);
+    lo = std::min(lo, p);
+    hi = std::max(hi, p + kCells);
+  }
 }
 
 // One sub-row.

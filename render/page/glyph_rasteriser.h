@@ -157,10 +157,12 @@ class CGlyphRasteriser {
   template <int kCells>
   void ScanFaceRows(int write_row, int sub_rows);
   template <int kCells>
-  bool ScanFaceRun(int write_row, int sub_rows);
+  int ScanFaceRun(int write_row, int sub_rows);
+  struct RunChain;
+  template <int kCells>
+  void AddChainKernels(int16_t* ring, int i, int sub_rows, int role, int& lo, int& hi) const;
   void AddFaceArrivals(int row);
   void UpdateFaceRoles();
-  int FaceRunLength(int sub_rows) const;
   bool StepFaceEdge(ActiveEdge& a, int row) const;
   bool KeepStepped(ActiveEdge a, int row, int& kept, bool& stale);
   void AddContourEdges(const int32_t* points, int n, int sign);
@@ -212,6 +214,14 @@ class CGlyphRasteriser {
   int face_rows_left_ = 0;
   int face_winding_sum_ = 0;
   bool face_roles_stale_ = true;
+  // A run of sub-rows: each active edge past the run, its rounded x per sub-row,
+  // their smallest, largest and sum.
+  struct RunChain {
+    int32_t low, high, sum;
+  };
+  ActiveEdge face_stepped_[kMaxActiveEdges];
+  RunChain face_run_[kMaxActiveEdges];
+  int16_t face_at_[kMaxActiveEdges][8];
 
   // Coverage.
   PhaseEntry phase_[8] = {};
