@@ -121,14 +121,14 @@ const uint8_t* DecodeSolidRow(const uint8_t* p, uint32_t* line, int columns, uin
                               int& bytes_io, RepeatStack& repeats, bool& more) {
   int x = x_out, bytes = bytes_io, level = 0;
   const int full = strength * 128 / 256;
+  const uint32_t multiplier = static_cast<uint32_t>(strength);
   for (;;) {
     const unsigned code = *p++;
     if (code <= 128) {
       // A blend at 0 keeps the pixel and one at 128 replaces it: no branch on the level.
-      const int at = static_cast<int>(code) * strength / 256;
-      if (kDraw && static_cast<unsigned>(x) < static_cast<unsigned>(columns))
-        line[x] = BlendLevel(line[x], word, static_cast<uint32_t>(at));
-      level = at;
+      const uint32_t at = code * multiplier >> 8;
+      if (kDraw && static_cast<unsigned>(x) < static_cast<unsigned>(columns)) line[x] = BlendLevel(line[x], word, at);
+      level = static_cast<int>(at);
       ++x;
       continue;
     }
@@ -146,6 +146,12 @@ const uint8_t* DecodeSolidRow(const uint8_t* p, uint32_t* line, int columns, uin
       x += n;
       continue;
     }
+    if (code == kRunEndRow) {
+      more = true;
+      x_out = x;
+      bytes_io = bytes;
+      return p;
+    }
     if (code < 144) {
       const int n = static_cast<int>(code) - 128;
       p = DrawLiterals<kDraw>(p, n, bytes, line, x, columns, level);
@@ -158,7 +164,6 @@ const uint8_t* DecodeSolidRow(const uint8_t* p, uint32_t* line, int columns, uin
       p += 2;
     }
     switch (code) {
-      case kRunEndRow: more = true; x_out = x; bytes_io = bytes; return p;
       case kRunEndObject: more = false; x_out = x; bytes_io = bytes; return p;
       case kRunPixels3: bytes = 3; break;
       case kRunPixels4Alt:
@@ -247,10 +252,12 @@ class RunListDrawer {
   int spread_width_ = 1;
 
   // The first pass over a text line finds its line buffers out of the cache:
-  // the rows this far ahead are fetched while one is decoded, from the byte
-  // offset of the object's first column, in 64-byte lines.
+  // the rows this far ahead are fetched while one is decoded: the bytes from
+  // the object's first column to its last one's, the first and last line and
+  // every 64 bytes between.
   static constexpr int kPrefetchRows = 4;
-  int prefetch_from_ = 0, prefetch_lines_ = 0;
+  bool prefetch_ = false;
+  int prefetch_from_ = 0, prefetch_last_ = 0, prefetch_middle_ = 0;
   int x_ = 0;  // screen column after the last decoded row
   int pixel_bytes_ = 3;
   RepeatStack repeats_;
@@ -276,7 +283,9 @@ RunListDrawer::RunListDrawer(CVirtualFrameBuffer& vfb, const uint8_t* object, in
   const int to = column_ + width_ < columns_ ? column_ + width_ : columns_;
   if (from < to) {
     prefetch_from_ = from * 4;
-    prefetch_lines_ = ((to - from) * 4 + 63) / 64 + 1;
+    prefetch_last_ = (to - from) * 4 - 1;
+    prefetch_middle_ = prefetch_last_ / 64;
+    prefetch_ = true;
   }
 }
 
@@ -543,9 +552,11 @@ uint8_t* RunListDrawer::RowLine(int screen_row) const {
 // Always inlined: on its own the function holds nothing but prefetches, and
 // the compiler would take it for one without effect and drop its calls.
 __attribute__((always_inline)) inline void RunListDrawer::Prefetch(const uint8_t* line) const {
-  if (!line) return;
-  const uint8_t* p = line + prefetch_from_;
-  for (int i = 0; i < prefetch_lines_; ++i, p += 64) __builtin_prefetch(p, 1, 3);
+  if (!line || !prefetch_) return;
+  const uint8_t* first = line + prefetch_from_;
+  __builtin_prefetch(first, 1, 3);
+  __builtin_prefetch(first + prefetch_last_, 1, 3);
+  for (int i = 1; i <= prefetch_middle_; ++i) __builtin_prefetch(first + 64 * i, 1, 3);
 }
 
 uint8_t* RunListDrawer::LineAhead(uint8_t** ahead, int r) const {
