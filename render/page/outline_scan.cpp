@@ -131,6 +131,20 @@ int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_en
     n = 0;
   };
 
+  // A point of the open contour, unless it repeats the one before.
+  auto add_point = [&](int x, int y) {
+    if (x == buffer[2 * n - 2] && y == buffer[2 * n - 1]) return;
+    if (n == kBufferPoints - 1) {  // one place stays for the closing point
+      AddContourEdges(buffer, n, sign);
+      buffer[0] = buffer[2 * n - 2];
+      buffer[1] = buffer[2 * n - 1];
+      n = 1;
+    }
+    buffer[2 * n] = x;
+    buffer[2 * n + 1] = y;
+    ++n;
+  };
+
   const uint8_t* p = glyph + sizeof(GlyphRecord);
   if (!glyph_end || glyph_end < p) glyph_end = p;
   int mode = kOutlineMoveRel;
@@ -160,6 +174,18 @@ int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_en
     }
     if (code == 243) {  // not part of the format
       ++p;
+      continue;
+    }
+    if (mode == kOutlineLineRel && n > 0 && glyph_end - p >= 4) {
+      // Relative lines in an open contour, the bulk of an outline, in a loop of their own.
+      do {
+        px += ReadNumber(p);
+        py += ReadNumber(p);
+        point_values += 2;
+        int tx, ty;
+        TransformPoint(px, py, &tx, &ty);
+        add_point(tx, ty);
+      } while (glyph_end - p >= 4 && *p < kOutlineDataLimit);
       continue;
     }
     // A coordinate group: one, two or three points by the mode; the last counts.
@@ -194,17 +220,7 @@ int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_en
       n = 1;
       continue;
     }
-    // Points outside a contour (before its first move) make no edges.
-    if (n == 0 || (tx == buffer[2 * n - 2] && ty == buffer[2 * n - 1])) continue;
-    if (n == kBufferPoints - 1) {  // one place stays for the closing point
-      AddContourEdges(buffer, n, sign);
-      buffer[0] = buffer[2 * n - 2];
-      buffer[1] = buffer[2 * n - 1];
-      n = 1;
-    }
-    buffer[2 * n] = tx;
-    buffer[2 * n + 1] = ty;
-    ++n;
+    if (n > 0) add_point(tx, ty);  // points outside a contour (before its first move) make no edges
   }
   point_values_ = point_values;
   if (point_values > kMaxPointValues) overflow_ = true;

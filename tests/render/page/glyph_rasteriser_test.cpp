@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,14 @@ class GlyphRasteriser : public ::testing::Test {
       stairs.contours[0].push_back({i, kStairs - i});
     }
     spec.glyphs.push_back(stairs);
+    // 'S' again in every kind of outline code: a line before any move (no edge),
+    // an absolute move, relative and absolute lines, a code outside the format,
+    // and curves of two and three points of which only the last counts.
+    auto n = [](int v) { return uint8_t(v + 112); };
+    OutlineGlyph codes = SquareGlyph('R', 0, 0, 80, 80, 96);
+    codes.raw_outline = {241, 247, n(5), n(5), 244, n(0), n(0), 247, n(0), n(80), 248, n(99), n(99), n(80), n(0),
+                         243, 246, n(80), n(0), 252, n(1), n(2), n(3), n(4), n(-80), n(0), 240};
+    spec.glyphs.push_back(codes);
     OutlineGlyph space;
     space.code = ' ';
     space.advance = 64;
@@ -217,6 +226,26 @@ TEST_F(GlyphRasteriser, SquaresCoverExactlyTheirArea) {
   // coded half a window (half a pixel) above the outline, so the top and bottom
   // rows are half covered.
   EXPECT_EQ(full, 9 * 9);
+}
+
+TEST_F(GlyphRasteriser, EveryOutlineCodeTracesAsItsPlainLines) {
+  const struct { int size, slant, rotation; } cases[] = {{100, 0, 0}, {37, 0, 30}, {-23, 15, 200}};
+  for (const auto& c : cases) {
+    TextObject& plain = Object('S', c.size);
+    TextObject& coded = Object('R', c.size);
+    for (TextObject* o : {&plain, &coded}) {
+      o->slant = int8_t(c.slant);
+      o->rotation = int16_t(c.rotation);
+    }
+    const RenderedCharacter* a = Face(plain);
+    const RenderedCharacter* b = Face(coded);
+    ASSERT_TRUE(a && b);
+    uint32_t words_a, words_b;  // blocks in the pool are 2-byte aligned
+    std::memcpy(&words_a, a, sizeof words_a);
+    std::memcpy(&words_b, b, sizeof words_b);
+    ASSERT_EQ(words_a, words_b) << c.size;
+    EXPECT_EQ(std::memcmp(a, b, 2 * words_a), 0) << c.size;
+  }
 }
 
 TEST_F(GlyphRasteriser, HolesAndTrianglesMatchSampledGeometry) {
