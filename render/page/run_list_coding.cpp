@@ -8,6 +8,12 @@ namespace {
 
 inline bool Room(const uint8_t* out, const uint8_t* end, std::ptrdiff_t n) { return end - out >= n; }
 
+// Index of the first non-zero 16-bit cell of four read as one little-endian word.
+inline uint32_t FirstNonZeroCell(uint64_t four) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "cells are read as little-endian words");
+  return uint32_t(__builtin_ctzll(four)) >> 4;
+}
+
 inline uint8_t* Put16(uint8_t* out, int v) {
   out[0] = uint8_t(v);
   out[1] = uint8_t(v >> 8);
@@ -188,7 +194,7 @@ uint8_t* EncodeDeltaRow(const int16_t* changes, int begin, int end_position, uin
         uint32_t p = search < first ? first : search;
         for (uint64_t four; p + 4 <= last; p += 4) {  // mostly nothing between span ends
           std::memcpy(&four, changes + p, sizeof four);
-          if (four) break;
+          if (four) return p + FirstNonZeroCell(four);
         }
         while (p < last && changes[p] == 0) ++p;
         return p < last ? p : 8192u;
