@@ -221,8 +221,8 @@ class RunListDrawer {
   // Lines of the next kPrefetchRows rows, fetched ahead of drawing: StartAhead
   // fills them, LineAhead(r) hands out row r's and fetches row r + kPrefetchRows.
   void Prefetch(const uint8_t* line) const;
-  void StartAhead(uint8_t** ahead) const;
-  uint8_t* LineAhead(uint8_t** ahead, int r) const;
+  void StartAhead(uint8_t** ahead);
+  uint8_t* LineAhead(uint8_t** ahead, int r);
   void PaintTexture(uint8_t* px, int position, int count, int level);
   void PaintSpread(uint8_t* px, int position, int count, int level);
 
@@ -559,18 +559,22 @@ __attribute__((always_inline)) inline void RunListDrawer::Prefetch(const uint8_t
   for (int i = 1; i <= prefetch_middle_; ++i) __builtin_prefetch(first + 64 * i, 1, 3);
 }
 
-uint8_t* RunListDrawer::LineAhead(uint8_t** ahead, int r) const {
+inline uint8_t* RunListDrawer::LineAhead(uint8_t** ahead, int r) {
+  // Rows past the header's height (a code list longer than it says) are not fetched ahead.
+  if (r >= height_) return RowLine(row_ + r);
   uint8_t*& slot = ahead[r % kPrefetchRows];
   uint8_t* line = slot;
-  slot = RowLine(row_ + r + kPrefetchRows);
-  if (r + kPrefetchRows < height_) Prefetch(slot);
+  if (r + kPrefetchRows < height_) {
+    slot = RowLine(row_ + r + kPrefetchRows);
+    Prefetch(slot);
+  }
   return line;
 }
 
-void RunListDrawer::StartAhead(uint8_t** ahead) const {
-  for (int r = 0; r < kPrefetchRows; ++r) {
+void RunListDrawer::StartAhead(uint8_t** ahead) {
+  for (int r = 0; r < kPrefetchRows && r < height_; ++r) {
     ahead[r] = RowLine(row_ + r);
-    if (r < height_) Prefetch(ahead[r]);
+    Prefetch(ahead[r]);
   }
 }
 
