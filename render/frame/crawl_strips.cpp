@@ -131,6 +131,8 @@ int RenderStrip(bool first) {
 }
 
 void RunStripLoop(bool first) {
+  // A stall is judged within one loop: each call releases what has become free since.
+  g_crawl.unmet_rows = 0;
   int r;
   do {
     r = RenderStrip(first);

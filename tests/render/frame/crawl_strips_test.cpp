@@ -77,4 +77,22 @@ TEST_F(CrawlStrips, ScanCountsAreClampedAndEveryStepEnds) {
   EXPECT_GT(s.strip_count, strips_before);
 }
 
+// Once the line buffers below the frame are all taken, the crawl waits for
+// rows to scroll out; each step then takes what they gave back, so the next
+// strip is drawn before it comes into view.
+TEST_F(CrawlStrips, StripsWaitingForLineBuffersAreDrawnBeforeTheyShow) {
+  CrawlLine(2000);
+  RunStripLoop(true);
+  const CrawlScanState& s = g_CommandProcessor.crawl;
+  int waited = 0;
+  for (int step = 0; step < 3 * g_ScreenLines / 4 && g_CommandProcessor.strip_index < kCrawlCompleteIndex; ++step) {
+    const int32_t before = g_CommandProcessor.strip_index;
+    CrawlScans(4);
+    if (g_CommandProcessor.strip_index == before) ++waited;
+    const int next_top = (g_CommandProcessor.strip_index - 1) * s.strip_height + g_ScreenLines - s.scrolled;
+    ASSERT_GE(next_top, g_ScreenLines) << "step " << step << ", strip " << g_CommandProcessor.strip_index;
+  }
+  EXPECT_GT(waited, 0);  // the buffers did run out on the way
+}
+
 }  // namespace
