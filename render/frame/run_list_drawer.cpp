@@ -256,6 +256,7 @@ class RunListDrawer {
   // the object's first column to its last one's, the first and last line and
   // every 64 bytes between.
   static constexpr int kPrefetchRows = 4;
+  static constexpr int kCodesAhead = 256;  // bytes of codes fetched ahead of decoding
   bool prefetch_ = false;
   int prefetch_from_ = 0, prefetch_last_ = 0, prefetch_middle_ = 0;
   int x_ = 0;  // screen column after the last decoded row
@@ -585,7 +586,10 @@ void RunListDrawer::DrawSolid() {
   const int columns = columns_;
   uint8_t* ahead[kPrefetchRows];
   StartAhead(ahead);
+  // The codes of a cached character are seldom in the cache either.
+  for (int i = 1; i <= kCodesAhead / 64; ++i) __builtin_prefetch(p + 64 * i, 0, 3);
   for (int r = 0, screen_row = row_; screen_row <= kRowCount - 1; ++r, ++screen_row) {
+    __builtin_prefetch(p + kCodesAhead, 0, 3);
     StepGradientRow(r);
     uint8_t* line = LineAhead(ahead, r);
     int x = column_;
