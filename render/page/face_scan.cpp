@@ -22,6 +22,19 @@ inline int Rounded(int32_t x) { return (x + 0x8000) >> 16; }
 // Eight 16-bit cells added at once (plain code where the target has no vectors;
 // never passed by value, which would differ between such targets).
 typedef int16_t Lanes __attribute__((vector_size(16)));
+typedef int32_t Quad __attribute__((vector_size(16)));
+typedef uint32_t UQuad __attribute__((vector_size(16)));
+
+// Rounded x at eight sub-rows from x on (wrapping past an edge's end: only the
+// ones up to it are used).
+inline void RoundedEight(int32_t* out, int32_t x, int32_t step) {
+  const uint32_t s = uint32_t(step);
+  const UQuad first = uint32_t(x) + 0x8000u + UQuad{0, s, 2 * s, 3 * s};
+  const UQuad second = first + 4 * s;
+  const Quad a = Quad(first) >> 16, b = Quad(second) >> 16;
+  std::memcpy(out, &a, sizeof a);
+  std::memcpy(out + 4, &b, sizeof b);
+}
 
 }  // namespace
 
@@ -139,26 +152,24 @@ int CGlyphRasteriser::ScanFaceRun(int write_row, int sub_rows) {
   const ActiveEdge* const active = face_active_;
   ActiveEdge* const stepped = face_stepped_;
   RunChain* const chains = face_run_;
-  int16_t(*const at)[8] = face_at_;
+  int32_t(*const at)[16] = face_at_;
   for (;;) {
     int run = sub_rows;
     for (int i = 0; i < n; ++i) {
       int32_t x = active[i].x, step = active[i].step, bottom = active[i].bottom, next = active[i].next;
-      int16_t* r = at[i];
-      int low = Rounded(x), high = low, sum = 0;
+      int32_t* r = at[i];
+      int low = Rounded(x), high = low;
       for (int k = 0;;) {
         // Straight down to the edge's last sub-row or the run's.
         const int straight = std::min(run, row - bottom);
-        for (; k < straight; ++k) {
-          const int v = Rounded(x);
-          r[k] = int16_t(v);
-          sum += v;
-          x += step;
+        if (k < straight) {
+          RoundedEight(r + k, x, step);
+          x = int32_t(uint32_t(x) + uint32_t(straight - k) * uint32_t(step));
+          k = straight;
         }
         if (k >= run) break;
         const int end = Rounded(x);
-        r[k] = int16_t(end);
-        sum += end;
+        r[k] = end;
         low = std::min(low, end);
         high = std::max(high, end);
         ++k;
@@ -178,6 +189,16 @@ int CGlyphRasteriser::ScanFaceRun(int write_row, int sub_rows) {
         high = std::max(high, start);
       }
       const int final = r[run - 1];
+      int sum = 0;
+      if (run == 8) {
+        Quad a, b;
+        std::memcpy(&a, r, sizeof a);
+        std::memcpy(&b, r + 4, sizeof b);
+        a += b;
+        sum = a[0] + a[1] + a[2] + a[3];
+      } else {
+        for (int k = 0; k < run; ++k) sum += r[k];
+      }
       chains[i] = {std::min(low, final), std::max(high, final), sum};
       stepped[i] = {x, step, bottom, next, active[i].sign, {active[i].role[0], active[i].role[1]}};
     }
@@ -233,8 +254,8 @@ int CGlyphRasteriser::ScanFaceRun(int write_row, int sub_rows) {
 
 // Active edge i's kernels at its rounded x of each sub-row of the run, by `role`.
 template <int kCells>
-void CGlyphRasteriser::AddChainKernels(int16_t* ring, int i, int sub_rows, int role, int& lo, int& hi) const {
-  const int16_t* const at = face_at_[i];
+inline void CGlyphRasteriser::AddChainKernels(int16_t* ring, int i, int sub_rows, int role, int& lo, int& hi) const {
+  const int32_t* const at = face_at_[i];
   const RunChain& chain = face_run_[i];
   if (phase_spread_ == 0) {
     // Spread row 0's kernel: 15 - 2u at the pixel of v = x - 1 and 1 + 2u right

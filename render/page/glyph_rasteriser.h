@@ -221,7 +221,7 @@ class CGlyphRasteriser {
   };
   ActiveEdge face_stepped_[kMaxActiveEdges];
   RunChain face_run_[kMaxActiveEdges];
-  int16_t face_at_[kMaxActiveEdges][8];
+  int32_t face_at_[kMaxActiveEdges][16];  // 8 and room for a whole 8 more
 
   // Coverage.
   PhaseEntry phase_[8] = {};

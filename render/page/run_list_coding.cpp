@@ -143,9 +143,14 @@ uint8_t* EncodeDeltaRowWith(const int16_t* changes, NextPosition next_position, 
     }
     // The pending run: a partial level was already set by its single pixel.
     const int run_level = ClampLevel(sum >> shift);
-    out = EmitRun(out, end, int(p - run_start),
-                  run_level == 0 ? kRunShortSkip : run_level == kRunFullLevel ? kRunShortFull : kRunShortCurrent);
-    if (!out) break;
+    const uint8_t kind = run_level == 0 ? kRunShortSkip : run_level == kRunFullLevel ? kRunShortFull : kRunShortCurrent;
+    const int length = int(p - run_start);
+    if (length > 0 && length < 32 && Room(out, end, kRunCodeRoom)) {
+      *out++ = uint8_t(kind + length);  // EmitRun's short form, without the call
+    } else {
+      out = EmitRun(out, end, length, kind);
+      if (!out) break;
+    }
     // Single pixels while the level stays partial and each next position changes.
     uint32_t q = p;
     sum += change;
