@@ -7,6 +7,7 @@
 #include "render/frame/engine_links.h"
 #include "render/frame/exported_structs.h"
 #include "render/frame/interface_state.h"
+#include "render/frame/roll_step.h"
 #include "render/page/message_funnel.h"
 #include "render/page/prompt_table.h"
 #include "render/page/text_copy.h"
@@ -26,6 +27,8 @@ int32_t SendCommandWord(int32_t code, int32_t value, void* data) {
 }
 
 int32_t CCommandProcessor::Dispatch(int32_t code, int32_t value, void* data) {
+  // Only a roll step may find the rows as the last render left them.
+  if (code != kCmdRollScans) NoteRowsRendered(false);
   switch (code >> 8) {
     case 0: return SystemCommand(code, value, data);
     case 8: return PageCommand(code, value, data);

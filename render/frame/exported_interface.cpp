@@ -10,6 +10,7 @@
 #include "render/frame/command_processor.h"
 #include "render/frame/engine_links.h"
 #include "render/frame/interface_state.h"
+#include "render/frame/roll_step.h"
 #include "render/frame/video_config.h"
 #include "render/frame/video_format.h"
 #include "render/page/error_list.h"
@@ -79,6 +80,7 @@ int32_t ChangeVariableValue(const char* name, const char* value) {
 
 int32_t ChangeVariableValue_W(const char16_t* name, const char16_t* value) {
   if (!Ready() || !name || !value) return 0;
+  NoteRowsRendered(false);
   if (engine::SetSubstitutionValue(name, value) == 0) return 0;
   g_PageChanged = 1;
   return 1;
@@ -304,6 +306,7 @@ int32_t SetImageDimensions(int32_t rows, int32_t columns) {
 int32_t SetPromptString(uint32_t index, const char* text) {
   if (index >= static_cast<uint32_t>(kPromptCount) || !text) return -1;
   PromptEntry& p = g_PromptTable[index];
+  NoteRowsRendered(false);
   if (!p.text) return 0;
   CopyText(p.text, text, static_cast<size_t>(p.text_length));
   p.text[p.text_length] = '\0';  // the buffer has room for it
@@ -313,6 +316,7 @@ int32_t SetPromptString(uint32_t index, const char* text) {
 int32_t SetPromptValue(uint32_t index, int32_t value) {
   if (index >= static_cast<uint32_t>(kPromptCount)) return -1;
   PromptEntry& p = g_PromptTable[index];
+  NoteRowsRendered(false);
   int32_t result = 0;
   if (value < p.minimum) {
     value = p.minimum;

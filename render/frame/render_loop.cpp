@@ -7,6 +7,7 @@
 #include "render/frame/command_processor.h"
 #include "render/frame/crawl_strips.h"
 #include "render/frame/render_frame_buffer.h"
+#include "render/frame/roll_step.h"
 #include "render/frame/video_format.h"
 #include "render/frame/video_window_outline.h"
 #include "render/frame/virtual_frame_buffer.h"
@@ -69,13 +70,35 @@ int RenderStep(bool first, int mode) {
   return 0;
 }
 
+namespace {
+
+// The start of a full render: the pending range is the screen.
+void BeginScreenRange() {
+  g_RenderFromRow = 0;
+  g_RenderToRow = g_ScreenLines - 1;
+  g_OutputFrameBuffer.BeginRender();
+}
+
+// Every line buffer given back; every row changed and without buffer.
+void ReleaseAllRows() {
+  g_RowFlagTable.QueueRelease(0, kRowCount - 1);
+  g_RowFlagTable.ResetRange(0, kRowCount - 1);
+}
+
+// What a rows render does once its lines are prepared, up to composing.
+void DrawPreparedRows() {
+  g_RowFlagTable.MarkRedraw(g_RenderFromRow, g_RenderToRow);
+  RenderRows(g_RenderFromRow, g_RenderToRow);
+  g_RenderFromRow = g_RenderToRow;
+  CompactFaceMemory(1);
+}
+
+}  // namespace
+
 void RenderPage(int keep) {
   if (keep != 1) {
-    g_RenderFromRow = 0;
-    g_RenderToRow = g_ScreenLines - 1;
-    g_OutputFrameBuffer.BeginRender();
-    g_RowFlagTable.QueueRelease(0, kRowCount - 1);
-    g_RowFlagTable.ResetRange(0, kRowCount - 1);
+    BeginScreenRange();
+    ReleaseAllRows();
   }
   const int mode = RenderModeOf(g_PageType);
   bool first = true;
@@ -86,6 +109,7 @@ void RenderPage(int keep) {
     CompactFaceMemory(1);
   } while (r == kStripAgain);
   if (keep != 1) g_OutputFrameBuffer.ComposePendingRows();
+  NoteRowsRendered(keep != 1 && mode == kRenderRows);
 }
 
 int32_t ScrollCount(int32_t n) {
@@ -108,12 +132,55 @@ void ScrollRowsDown(int first, int end, int n, int block) {
   ScrollRowFlagsDown(first, end, n, block);
 }
 
-void RollScans(int32_t n) {
-  n = ScrollCount(n);
+namespace {
+
+// The roll step as a full render: the frame and the rows move, and then the
+// whole page is released and drawn again at its new place.
+void RollWholePage(int32_t n) {
   g_OutputFrameBuffer.Scroll(n);
   ScrollRowsUp(0, kRowCount, n, -1);
   g_PageStore.OffsetBlockLines(-n, -1);
   g_RowFlagTable.ClearBits(0, g_ScreenLines - n - 1, kRowMoved);
   g_OutputFrameBuffer.ComposePendingRows();
   RenderPage();
+}
+
+}  // namespace
+
+// Gives the frames of RollWholePage. The rows above the uncovered band keep
+// their buffers (the row table scroll moved them), and the lines are prepared
+// exactly as the full render prepares them; only the band is drawn. Every
+// screen row is composed again, so what the frame held before (a scaled
+// build, fill spans) does not matter. The moving of the frame itself and the
+// first composition are left out: the full render composes every row over them.
+void RollScans(int32_t n) {
+  n = ScrollCount(n);
+  if (!RollMayKeepRows(n)) {
+    RollWholePage(n);
+    return;
+  }
+  ScrollRowsUp(0, kRowCount, n, -1);
+  g_PageStore.OffsetBlockLines(-n, -1);
+  g_RowFlagTable.ClearBits(0, g_ScreenLines - n - 1, kRowMoved);
+  BeginScreenRange();
+  g_CommandProcessor.strip_index = 0;
+  // Preparing reads no row state, so it may come before the rows are released.
+  g_PageStore.PrepareLinesForRange(1);
+  const int band = g_ScreenLines - n;
+  if (!LinesOutsideBandCached(band)) {
+    ReleaseAllRows();
+    DrawPreparedRows();
+    g_OutputFrameBuffer.ComposePendingRows();
+    NoteRowsRendered(true);
+    return;
+  }
+  // Rows below the screen came from rows without buffers; a full render
+  // leaves them changed and without one.
+  g_RowFlagTable.ResetRange(g_ScreenLines, kRowCount - 1);
+  g_RenderFromRow = band;
+  DrawPreparedRows();
+  g_RowFlagTable.SetBits(0, g_ScreenLines - 1, kRowChanged);
+  g_OutputFrameBuffer.ComposePendingRows();
+  NoteRowsRendered(true);
+  CountKeptRowStep();
 }
