@@ -116,17 +116,18 @@ inline const uint8_t* DrawLiterals(const uint8_t* p, int n, int bytes, uint32_t*
 // argument, so pixel stores cannot force the decoder's state out of
 // registers. Without kDraw the row is only read. `more` is false when the
 // object ended; x is the screen column after the row.
-template <bool kDraw>
+// kFullStrength: the colour's strength is 255, so a coverage code is its level.
+template <bool kDraw, bool kFullStrength = false>
 const uint8_t* DecodeSolidRow(const uint8_t* p, uint32_t* line, int columns, uint32_t word, int strength, int& x_out,
                               int& bytes_io, RepeatStack& repeats, bool& more) {
   int x = x_out, bytes = bytes_io, level = 0;
-  const int full = strength * 128 / 256;
+  const int full = kFullStrength ? 128 : strength * 128 / 256;
   const uint32_t multiplier = static_cast<uint32_t>(strength);
   for (;;) {
     const unsigned code = *p++;
     if (code <= 128) {
       // A blend at 0 keeps the pixel and one at 128 replaces it: no branch on the level.
-      const uint32_t at = code * multiplier >> 8;
+      const uint32_t at = kFullStrength ? code : code * multiplier >> 8;
       if (kDraw && static_cast<unsigned>(x) < static_cast<unsigned>(columns)) line[x] = BlendLevel(line[x], word, at);
       level = static_cast<int>(at);
       ++x;
@@ -595,8 +596,13 @@ void RunListDrawer::DrawSolid() {
     int x = column_;
     bool more = false;
     if (line) {
-      p = DecodeSolidRow<true>(p, reinterpret_cast<uint32_t*>(line), columns, LoadWord(color_.c), strength_, x,
-                               bytes, repeats_, more);
+      uint32_t* words = reinterpret_cast<uint32_t*>(line);
+      const uint32_t word = LoadWord(color_.c);
+      if (strength_ == 256) {
+        p = DecodeSolidRow<true, true>(p, words, columns, word, strength_, x, bytes, repeats_, more);
+      } else {
+        p = DecodeSolidRow<true>(p, words, columns, word, strength_, x, bytes, repeats_, more);
+      }
       if (more && x + 1 > right) right = x + 1;
     } else {
       p = DecodeSolidRow<false>(p, nullptr, columns, 0, strength_, x, bytes, repeats_, more);

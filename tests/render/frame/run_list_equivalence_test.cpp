@@ -543,8 +543,10 @@ TEST_F(RunListEquivalence, RandomObjectsMatchTheReferenceDrawer) {
     const int fill = std::array<int, 3>{0, 1, 66}[rng() % 3];
     if (fill == 1) MakeTexture(rng);
     if (fill == 66) MakeSpread(rng);
+    // Half the colours at full strength (A = 255), as text mostly is.
     auto color = [&] {
-      return TextColor{uint32_t(rng()), uint8_t(rng() % 3 ? 255 : rng()), uint8_t(fill)};
+      const uint32_t c = uint32_t(rng()) | (rng() % 2 ? 0xFF000000u : 0);
+      return TextColor{c, uint8_t(rng() % 3 ? 255 : rng()), uint8_t(fill)};
     };
     const TextColor c1 = color();
     const TextColor c2 = rng() % 3 ? c1 : color();
