@@ -90,7 +90,17 @@ inline void FillSolid(uint32_t* line, int x, int n, int level, uint32_t word, in
   const int from = x < 0 ? 0 : x;
   const int to = x + n < columns ? x + n : columns;
   if (level >= 128) {
-    for (int i = from; i < to; ++i) line[i] = word;
+    // Runs are mostly a few pixels long: pairs of words, the last pair
+    // overlapping the one before when the count is odd.
+    const int n = to - from;
+    uint32_t* d = line + from;
+    if (n < 2) {
+      if (n == 1) d[0] = word;
+      return;
+    }
+    const uint64_t pair = word | static_cast<uint64_t>(word) << 32;
+    for (int i = 0; i + 2 < n; i += 2) std::memcpy(d + i, &pair, 8);
+    std::memcpy(d + n - 2, &pair, 8);
   } else {
     for (int i = from; i < to; ++i) line[i] = BlendLevel(line[i], word, static_cast<uint32_t>(level));
   }
@@ -557,8 +567,9 @@ __attribute__((always_inline)) inline void RunListDrawer::Prefetch(const uint8_t
   if (!line || !prefetch_) return;
   const uint8_t* first = line + prefetch_from_;
   __builtin_prefetch(first, 1, 3);
+  __builtin_prefetch(first + 64, 1, 3);  // mostly the last line but one of a character, or the next one's
   __builtin_prefetch(first + prefetch_last_, 1, 3);
-  for (int i = 1; i <= prefetch_middle_; ++i) __builtin_prefetch(first + 64 * i, 1, 3);
+  for (int i = 2; i <= prefetch_middle_; ++i) __builtin_prefetch(first + 64 * i, 1, 3);
 }
 
 inline uint8_t* RunListDrawer::LineAhead(uint8_t** ahead, int r) {
