@@ -11,10 +11,12 @@
 #include "render/frame/virtual_frame_buffer.h"
 #include "render/page/bidi_order.h"
 #include "render/page/character_cache.h"
+#include "render/page/glyph_rasteriser.h"
 #include "render/page/line_layout.h"
 #include "render/page/page_margins.h"
 #include "render/page/page_store.h"
 #include "render/page/row_flag_table.h"
+#include "render/page/text_object.h"
 
 namespace {
 
@@ -25,7 +27,13 @@ struct CrawlLine {
   int end_x = 0;  // measured end at the saved x start
   bool complete = false;
   int unmet_rows = 0;  // rows the last strip assignment left without a buffer
+  // Cells of the next strip not drawn yet: the steps before it build their
+  // renderings a few at a time, so that no one step builds a whole strip.
+  int ahead_next = 0, ahead_last = -1;
+  int ahead_per_step = 0;  // set by the first step after the strip
 };
+
+constexpr int kMostCellsAheadPerStep = 16;
 
 CrawlLine g_crawl;
 BidiOrder g_strip_order;  // 256 KB: kept off the stack
@@ -56,6 +64,39 @@ void UseStoredExtents(CrawlScanState& s) {
   s.crawl_position = int16_t(above + g_ScreenLines + (raw_top & 1));
 }
 
+bool HasRenderings(const TextObject& cell) {
+  if (!g_CharacterCache.Find(cell.cacheEntry, kVariantFace)) return false;
+  return (cell.edgeKind & 0xFC) == 0 || g_CharacterCache.Find(cell.cacheEntry, kVariantEdge);
+}
+
+// Builds the renderings of a share of the next strip's cells: they are spread
+// evenly over the steps until that strip is due (about one per strip height).
+void BuildAhead(int n, const CrawlScanState& s) {
+  CrawlLine& c = g_crawl;
+  if (c.complete || c.ahead_next > c.ahead_last || n <= 0 || !IsCrawlPage()) return;
+  if (c.ahead_per_step == 0) {
+    const int steps = std::max(1, s.strip_height / n - 1);
+    c.ahead_per_step = std::min(kMostCellsAheadPerStep, (c.ahead_last - c.ahead_next + steps) / steps);
+  }
+  const int budget = c.ahead_per_step;
+  int built = 0;
+  for (; c.ahead_next <= c.ahead_last && built < budget; ++c.ahead_next) {
+    TextObject* cell = g_PageStore.GetTextObject(0, c.ahead_next, &g_strip_order, 1);
+    if (!cell || g_PageStore.IsSharedEmptyCell(cell) || cell->code == 9 || cell->changeBits != 0 ||
+        HasRenderings(*cell))
+      continue;
+    // The same calls the drawing makes, so the renderings are the ones it would build.
+    g_GlyphRasteriser.SetEdgeProfile(*cell, nullptr);
+    g_GlyphRasteriser.ClearEdgeProfile(*cell, nullptr);
+    if (!g_GlyphRasteriser.RenderCharacter(*cell, 0)) {
+      c.ahead_next = c.ahead_last + 1;  // the pool is full: the strip builds the rest
+      return;
+    }
+    if ((cell->edgeKind & 0xFC) != 0) g_GlyphRasteriser.RenderCharacterEdge(*cell, 0);
+    ++built;
+  }
+}
+
 void StripRows(const CrawlScanState& s, int index, int* top, int* bottom) {
   if (index == 0) {
     *top = s.strip_top;
@@ -77,6 +118,8 @@ int RenderStrip(bool first) {
     if (s.strip_height <= 0) UseStoredExtents(s);
     g_crawl.complete = false;
     g_crawl.unmet_rows = 0;
+    g_crawl.ahead_next = 0;
+    g_crawl.ahead_last = -1;
     cp.strip_index = 0;
     g_crawl.length = g_PageStore.GetLineLength(0, 0);
     g_crawl.end_x = MeasureCrawlEnd(g_crawl.length, RightToLeft());
@@ -119,7 +162,12 @@ int RenderStrip(bool first) {
   g_DrawnRightColumn = 0;
   g_DrawnLeftColumn = g_PageMargins.right;
   if (g_ColorBoxes.count > 0) DrawColorBox(0);
+  g_NextStripCells = {true, 0, -1};
   DrawTextLine(g_crawl.length, 0, 0, &g_strip_order);
+  g_NextStripCells.record = false;
+  g_crawl.ahead_next = g_NextStripCells.first;
+  g_crawl.ahead_last = g_NextStripCells.last;
+  g_crawl.ahead_per_step = 0;
   g_OutputFrameBuffer.ComposePendingRows();
   // The end lies on this strip when the measured end, moved with the strip,
   // falls inside the screen; what was drawn says nothing for a blank strip.
@@ -149,6 +197,8 @@ void CrawlScans(int32_t n) {
   s.crawl_position = int16_t(s.crawl_position - n);
   s.scrolled += n;
   g_RowFlagTable.ClearBits(0, g_ScreenLines - n - 1, kRowMoved);
+  const int32_t strips = g_CommandProcessor.strip_index;
   RunStripLoop(false);
+  if (g_CommandProcessor.strip_index == strips) BuildAhead(n, s);
   g_OutputFrameBuffer.ComposePendingRows();
 }

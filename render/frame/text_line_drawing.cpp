@@ -1,6 +1,7 @@
 #include "render/frame/text_line_drawing.h"
 
 #include "render/frame/row_scheduling.h"
+#include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
 #include "render/page/edge_profile.h"
 #include "render/page/glyph_rasteriser.h"
@@ -10,6 +11,7 @@
 #include "render/page/rendered_character.h"
 
 int g_DrawnLeftColumn = 0;
+NextStripCells g_NextStripCells = {false, 0, -1};
 
 namespace {
 
@@ -25,6 +27,16 @@ void TrackExtremes(int x) {
   }
 }
 
+// Cells are drawn while their pen x lies within one window either side of the
+// frame's left edge; the next strip sees the line a screen width further on.
+constexpr int kDrawWindow = 1024;
+
+void NoteNextStripCell(int column) {
+  NextStripCells& next = g_NextStripCells;
+  if (next.first > next.last) next.first = column;
+  next.last = column;
+}
+
 void DrawPass(int count, int row, int pass, BidiOrder* order) {
   TextLine* line = g_PageStore.GetLine(row);
   if (!line) return;
@@ -37,10 +49,12 @@ void DrawPass(int count, int row, int pass, BidiOrder* order) {
     TextObject* cell = g_PageStore.GetTextObject(row, column, order, 1);
     if (!cell) continue;
     x += ComputeExtraAdvance(*cell, *line, &offset, &carry);
+    const bool note = g_NextStripCells.record && pass == kFacePass;
     if (!right_to_left) {
-      if (x > -1024 && x < 1024) {
+      if (x > -kDrawWindow && x < kDrawWindow) {
         x += DrawCharacterPass(*cell, y, x, row, column, pass, &offset);
       } else {
+        if (note && x >= kDrawWindow && x < kDrawWindow + g_ScreenColumns) NoteNextStripCell(column);
         int vertical = 0;
         x += g_GlyphRasteriser.CharacterAdvance(*cell, x, &vertical, nullptr, 0);
       }
@@ -49,7 +63,11 @@ void DrawPass(int count, int row, int pass, BidiOrder* order) {
       x -= g_GlyphRasteriser.CharacterAdvance(*cell, x, &vertical, nullptr, 1);
       offset -= vertical;
       int copy = offset;  // its change is not kept on a right-to-left line
-      if (x > -1024 && x < 1024) DrawCharacterPass(*cell, y, x, row, column, pass, &copy);
+      if (x > -kDrawWindow && x < kDrawWindow) {
+        DrawCharacterPass(*cell, y, x, row, column, pass, &copy);
+      } else if (note && x <= -kDrawWindow && x > -kDrawWindow - g_ScreenColumns) {
+        NoteNextStripCell(column);
+      }
     }
     TrackExtremes(x);
   }

@@ -7,6 +7,15 @@ struct TextObject;
 
 extern int g_DrawnLeftColumn;
 
+// While `record` is set, the face pass notes the columns of the cells that a
+// crawl's next strip (the line one screen width further on) will draw and
+// this pass did not: first..last, empty when first > last.
+struct NextStripCells {
+  bool record;
+  int first, last;
+};
+extern NextStripCells g_NextStripCells;
+
 // Draws one cell in one pass at baseline y and column x; the running
 // vertical offset moves by its vertical advance. Returns the horizontal advance.
 int DrawCharacterPass(TextObject& object, int y, int x, int line, int column, int pass, int* offset);

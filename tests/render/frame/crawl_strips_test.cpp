@@ -3,15 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+
 #include "render/frame/color_boxes.h"
 #include "render/frame/command_processor.h"
 #include "render/frame/render_frame_buffer.h"
+#include "render/frame/render_loop.h"
 #include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
 #include "render/page/glyph_preparation.h"
 #include "render/page/page_store.h"
+#include "render/page/face_memory.h"
 #include "render/page/row_flag_table.h"
+#include "support/face_pool.h"
 #include "support/render_loop_fixture.h"
+#include "support/typeface_writer.h"
 
 namespace {
 
@@ -93,6 +101,62 @@ TEST_F(CrawlStrips, StripsWaitingForLineBuffersAreDrawnBeforeTheyShow) {
     ASSERT_GE(next_top, g_ScreenLines) << "step " << step << ", strip " << g_CommandProcessor.strip_index;
   }
   EXPECT_GT(waited, 0);  // the buffers did run out on the way
+}
+
+// A crawl of more cells than the character cache has entries, with edges:
+// every pass over it rebuilds renderings, some ahead of their strip. The
+// frame at a given scroll is the same whatever steps led there.
+TEST_F(CrawlStrips, ALineLongerThanTheCacheShowsTheSameFramesWhateverTheSteps) {
+  testing_support::FacePoolGuard pool(4);
+  testing_support::TypefaceSpec spec;
+  spec.name = "Boxes";
+  spec.design_height = 800;
+  spec.glyphs.push_back(testing_support::SquareGlyph('S', 0, 0, 80, 80, 96));
+  spec.glyphs.push_back(testing_support::SquareGlyph('O', 0, -40, 160, 160, 176));
+  const std::string host = testing_support::WriteFixture("CrawlBoxes.FAC", testing_support::BuildTypeface(spec));
+  g_FaceMemory.SetFacePath(0, testing_support::LibraryPath(host).c_str());
+  ASSERT_TRUE(g_FaceMemory.LoadTypefaceFile(0, ".FAC"));
+  constexpr int kCells = kCacheEntries + 200;
+  for (int c = 0; c < kCells; ++c) {
+    TextObject* cell = g_PageStore.GetOrAllocateTextObject(0, c);
+    *cell = testing_support::MakeTextObject(1, uint16_t(c % 3 ? 'S' : 'O'), 100);
+    cell->edgeKind = 4;
+    cell->edgeSize = 2;
+    pool.page.objects.push_back(cell);
+  }
+  TextLine* line = g_PageStore.GetLine(0);
+  line->blockId = 0;
+  line->y = 100;
+  line->x = 0;
+  line->ascent = line->extentAbove = 30;
+  line->descent = line->extentBelow = 8;
+
+  const CrawlScanState& s = g_CommandProcessor.crawl;
+  // A hash of the frame at every multiple of 48 rows scrolled, for steps of n rows.
+  auto run = [&](int n) {
+    for (TextObject* cell : pool.page.objects) cell->cacheEntry = 0;
+    ResetCharacterCache();
+    RenderPage();  // releases every row and starts the crawl again
+    std::map<int, uint64_t> frames;
+    while (g_CommandProcessor.strip_index < kCrawlCompleteIndex || s.scrolled < 2 * g_ScreenLines) {
+      CrawlScans(n);
+      if (s.scrolled % 48 != 0) continue;
+      const uint32_t* bits = reinterpret_cast<const uint32_t*>(g_OutputFrameBuffer.GetBits());
+      uint64_t hash = 1469598103934665603ull;
+      for (int64_t i = 0, n = int64_t{g_ScreenLines} * g_ScreenColumns; i < n; ++i) hash = (hash ^ bits[i]) * 1099511628211ull;
+      frames[s.scrolled] = hash;
+    }
+    return frames;
+  };
+  const auto by_4 = run(4);  // renderings built a few at a time ahead of their strip
+  const auto by_24 = run(24);  // a strip on almost every step
+  ASSERT_GT(by_24.size(), 15u);
+  EXPECT_EQ(by_4, by_24);
+  std::set<uint64_t> distinct;
+  for (const auto& frame : by_24) distinct.insert(frame.second);
+  EXPECT_GT(distinct.size(), by_24.size() / 2);  // the text moves: no blank frames
+  for (TextObject* cell : pool.page.objects) cell->cacheEntry = 0;
+  ResetCharacterCache();
 }
 
 }  // namespace
