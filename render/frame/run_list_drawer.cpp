@@ -84,23 +84,30 @@ struct RepeatStack {
   }
 };
 
+// Four line-buffer words; only ever copied through memory, never passed.
+typedef uint32_t Words4 __attribute__((vector_size(16)));
+
 // n pixels of a solid colour from column x at `level`, clipped to the row.
 inline void FillSolid(uint32_t* line, int x, int n, int level, uint32_t word, int columns) {
   if (level <= 0) return;
   const int from = x < 0 ? 0 : x;
   const int to = x + n < columns ? x + n : columns;
   if (level >= 128) {
-    // Runs are mostly a few pixels long: pairs of words, the last pair
-    // overlapping the one before when the count is odd.
-    const int n = to - from;
+    // Four words at a time, the last four overlapping the ones before, and
+    // short runs as one or two overlapping pairs: no loop tail to step through.
+    const int count = to - from;
     uint32_t* d = line + from;
-    if (n < 2) {
-      if (n == 1) d[0] = word;
-      return;
+    if (count >= 4) {
+      const Words4 four = {word, word, word, word};
+      for (int i = 0; i + 4 < count; i += 4) std::memcpy(d + i, &four, 16);
+      std::memcpy(d + count - 4, &four, 16);
+    } else if (count >= 2) {
+      const uint64_t pair = word | static_cast<uint64_t>(word) << 32;
+      std::memcpy(d, &pair, 8);
+      std::memcpy(d + count - 2, &pair, 8);
+    } else if (count == 1) {
+      d[0] = word;
     }
-    const uint64_t pair = word | static_cast<uint64_t>(word) << 32;
-    for (int i = 0; i + 2 < n; i += 2) std::memcpy(d + i, &pair, 8);
-    std::memcpy(d + n - 2, &pair, 8);
   } else {
     for (int i = from; i < to; ++i) line[i] = BlendLevel(line[i], word, static_cast<uint32_t>(level));
   }
@@ -265,7 +272,7 @@ class RunListDrawer {
   // The first pass over a text line finds its line buffers out of the cache:
   // the rows this far ahead are fetched while one is decoded: the bytes from
   // the object's first column to its last one's, the first and last line and
-  // every 64 bytes between.
+  // every 64 bytes between, up to three.
   static constexpr int kPrefetchRows = 4;
   static constexpr int kCodesAhead = 256;  // bytes of codes fetched ahead of decoding
   bool prefetch_ = false;
@@ -296,7 +303,8 @@ RunListDrawer::RunListDrawer(CVirtualFrameBuffer& vfb, const uint8_t* object, in
   if (from < to) {
     prefetch_from_ = from * 4;
     prefetch_last_ = (to - from) * 4 - 1;
-    prefetch_middle_ = prefetch_last_ / 64;
+    // Wide objects: the hardware streams long runs itself.
+    prefetch_middle_ = prefetch_last_ / 64 < 3 ? prefetch_last_ / 64 : 3;
     prefetch_ = true;
   }
 }
