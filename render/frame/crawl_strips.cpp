@@ -37,6 +37,8 @@ constexpr int kMostCellsAheadPerStep = 16;
 
 CrawlLine g_crawl;
 BidiOrder g_strip_order;  // 256 KB: kept off the stack
+// The order the steps between strips look cells up in: built once per strip.
+BidiOrder g_ahead_order;
 
 bool RightToLeft() { return (g_PageStore.GetLine(0)->flags & 1) != 0; }
 
@@ -81,7 +83,7 @@ void BuildAhead(int n, const CrawlScanState& s) {
   const int budget = c.ahead_per_step;
   int built = 0;
   for (; c.ahead_next <= c.ahead_last && built < budget; ++c.ahead_next) {
-    TextObject* cell = g_PageStore.GetTextObject(0, c.ahead_next, &g_strip_order, 1);
+    TextObject* cell = g_PageStore.GetTextObject(0, c.ahead_next, &g_ahead_order, 1);
     if (!cell || g_PageStore.IsSharedEmptyCell(cell) || cell->code == 9 || cell->changeBits != 0 ||
         HasRenderings(*cell))
       continue;
@@ -95,6 +97,8 @@ void BuildAhead(int n, const CrawlScanState& s) {
     if ((cell->edgeKind & 0xFC) != 0) g_GlyphRasteriser.RenderCharacterEdge(*cell, 0);
     ++built;
   }
+  // Room the builds' flushes left behind is closed up now, not in the strip's step.
+  if (built > 0) CompactFaceMemory(1);
 }
 
 void StripRows(const CrawlScanState& s, int index, int* top, int* bottom) {
@@ -168,6 +172,7 @@ int RenderStrip(bool first) {
   g_crawl.ahead_next = g_NextStripCells.first;
   g_crawl.ahead_last = g_NextStripCells.last;
   g_crawl.ahead_per_step = 0;
+  g_ahead_order.row = -1;
   g_OutputFrameBuffer.ComposePendingRows();
   // The end lies on this strip when the measured end, moved with the strip,
   // falls inside the screen; what was drawn says nothing for a blank strip.
