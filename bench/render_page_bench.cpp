@@ -18,6 +18,7 @@
 #include "render/frame/crawl_strips.h"
 #include "render/frame/engine_links.h"
 #include "render/frame/exported_interface.h"
+#include "render/frame/roll_step.h"
 #include "render/page/character_cache.h"
 #include "support/page_stream_builder.h"
 
@@ -214,6 +215,38 @@ void BM_RollStep(benchmark::State& state) {
   ShareOfFrame(state);
 }
 BENCHMARK(BM_RollStep)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The same steps, each releasing and drawing the whole page: the reference
+// the kept-rows step is measured against.
+void BM_RollStepWholePage(benchmark::State& state) {
+  SetRollRedrawsWholePage(true);
+  BM_RollStep(state);
+  SetRollRedrawsWholePage(false);
+}
+BENCHMARK(BM_RollStepWholePage)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// A step and the frame the player takes after it, as it plays a roll.
+void BM_RollStepWithFrame(benchmark::State& state) {
+  if (!Read(state, "ROLL.PAG")) return;
+  OutputSize(false);
+  const int n = int(state.range(0));
+  engine::RenderPage();
+  int moved = 0;
+  for (auto _ : state) {
+    if (moved >= 2 * 576) {
+      state.PauseTiming();
+      Read(state, "ROLL.PAG");
+      engine::RenderPage();
+      moved = 0;
+      state.ResumeTiming();
+    }
+    g::DumpRollScans(n);
+    benchmark::DoNotOptimize(g::GetBitmapData());
+    moved += n;
+  }
+  ShareOfFrame(state);
+}
+BENCHMARK(BM_RollStepWithFrame)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // Building the frame the player gets after a step: unscaled, or scaled to 648 x 486.
 void BM_GetBitmapData(benchmark::State& state) {

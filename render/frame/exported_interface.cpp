@@ -90,6 +90,7 @@ uint8_t* CompositeBackgroundColor(uint32_t colour) {
   BitmapInfoHeader* header = GetBitmapHeader();
   uint8_t* pixels = GetBitmapData();
   if (!header || !pixels) return nullptr;
+  NoteRowsRendered(false);  // the frame no longer shows the rows as composed
   engine::BlendOverColor(pixels, header->width * header->height, colour);
   return pixels;
 }

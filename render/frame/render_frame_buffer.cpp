@@ -74,6 +74,25 @@ bool CRenderFrameBuffer::RowStillComposed(int row, int slot) const {
   return composed_marks_[row] == composed_generation_ && composed_slots_[row] == slot;
 }
 
+bool CRenderFrameBuffer::ShowsComposedRows(int first, int last) const {
+  if (!pixels_ || !vfb_ || vfb_->WriteCount() != composed_writes_) return false;
+  if (first < 0 || last >= rows_ || last >= kRowCount) return false;
+  for (int row = first; row <= last; ++row) {
+    if (!RowStillComposed(row, static_cast<int>(g_RowFlagTable.GetEntry(row) & kRowSlotMask))) return false;
+    const int list = row_fill_lists_[row];
+    if (list >= 0 && list < kFillSpanLists && span_lists_[list].count != 0) return false;
+  }
+  return true;
+}
+
+void CRenderFrameBuffer::NoteRowsComposed(int first, int last) {
+  if (first < 0) first = 0;
+  if (last >= rows_) last = rows_ - 1;
+  if (last >= kRowCount) last = kRowCount - 1;
+  for (int row = first; row <= last; ++row)
+    NoteComposedRow(row, static_cast<int>(g_RowFlagTable.GetEntry(row) & kRowSlotMask));
+}
+
 void CRenderFrameBuffer::ComposeRow(int row, int slot, int first_column, int count, int batch) {
   if (row >= 0 && row < kRowCount) composed_marks_[row] = 0;
   if (first_column < 0) {

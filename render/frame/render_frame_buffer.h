@@ -52,6 +52,11 @@ class CRenderFrameBuffer : public CFrameBuffer {
   void* GetDib() const { return dib_; }
   uint32_t RowState(int row) const { return row_states_[row]; }
   const FillSpanList& SpanList(int list) const { return span_lists_[list]; }
+  // Whether rows first..last show what composing them from their slots gives
+  // now, with no fill span painted over them.
+  bool ShowsComposedRows(int first, int last) const;
+  // The caller vouches that rows first..last show their slots as composed.
+  void NoteRowsComposed(int first, int last);
 
   // Frame files (frame_files.cpp). Each answers 0 or -1; a failed file write is
   // reported with its path. The path is never written to.

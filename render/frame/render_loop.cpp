@@ -149,16 +149,19 @@ void RollWholePage(int32_t n) {
 
 // Gives the frames of RollWholePage. The rows above the uncovered band keep
 // their buffers (the row table scroll moved them), and the lines are prepared
-// exactly as the full render prepares them; only the band is drawn. Every
-// screen row is composed again, so what the frame held before (a scaled
-// build, fill spans) does not matter. The moving of the frame itself and the
-// first composition are left out: the full render composes every row over them.
+// exactly as the full render prepares them; only the band is drawn. When the
+// frame showed every row as composed from its buffer, without fill spans, it
+// is moved and only the band is composed; otherwise (a scaled build, fill
+// spans) every screen row is composed again. The Part's first composition is
+// left out: the full render composes every row over it.
 void RollScans(int32_t n) {
   n = ScrollCount(n);
   if (!RollMayKeepRows(n)) {
     RollWholePage(n);
     return;
   }
+  const bool frame_current = g_OutputFrameBuffer.GetRows() == g_ScreenLines &&
+                             g_OutputFrameBuffer.ShowsComposedRows(0, g_ScreenLines - 1);
   ScrollRowsUp(0, kRowCount, n, -1);
   g_PageStore.OffsetBlockLines(-n, -1);
   g_RowFlagTable.ClearBits(0, g_ScreenLines - n - 1, kRowMoved);
@@ -179,8 +182,15 @@ void RollScans(int32_t n) {
   g_RowFlagTable.ResetRange(g_ScreenLines, kRowCount - 1);
   g_RenderFromRow = band;
   DrawPreparedRows();
-  g_RowFlagTable.SetBits(0, g_ScreenLines - 1, kRowChanged);
-  g_OutputFrameBuffer.ComposePendingRows();
+  if (frame_current) {
+    // Drawing the band wrote only the band's buffers.
+    g_OutputFrameBuffer.Scroll(n);
+    g_OutputFrameBuffer.ComposePendingRows();
+    g_OutputFrameBuffer.NoteRowsComposed(0, band - 1);
+  } else {
+    g_RowFlagTable.SetBits(0, g_ScreenLines - 1, kRowChanged);
+    g_OutputFrameBuffer.ComposePendingRows();
+  }
   NoteRowsRendered(true);
   CountKeptRowStep();
 }

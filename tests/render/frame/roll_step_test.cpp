@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/frame/background_image.h"
+#include "render/frame/engine_links.h"
 #include "render/frame/exported_interface.h"
 #include "render/frame/exported_structs.h"
 #include "render/frame/page_info.h"
@@ -100,10 +101,12 @@ class RollSteps : public ::testing::Test {
       g::RenderBufferedData(nullptr);
     }
     std::vector<Step> steps;
-    for (int n : kSteps) {
-      g::DumpRollScans(n);
+    for (size_t i = 0; i < sizeof kSteps / sizeof kSteps[0]; ++i) {
+      g::DumpRollScans(kSteps[i]);
       Step step;
-      const uint8_t* bits = g::GetBitmapData();
+      // Every other step the frame is read as the step left it, without the
+      // player's build (which takes nothing in the frame on trust afterwards).
+      const uint8_t* bits = i % 2 == 0 ? engine::OutputBits() : g::GetBitmapData();
       const BitmapInfoHeader* header = g::GetBitmapHeader();
       EXPECT_TRUE(bits && header);
       if (bits && header) step.frame.assign(bits, bits + size_t(header->width) * header->height * 4);
