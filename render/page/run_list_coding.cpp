@@ -189,19 +189,81 @@ uint8_t* EncodeDeltaRow(const int16_t* changes, const BitSet& marks, uint8_t* ou
       coded_end);
 }
 
+namespace {
+
+// The first position at or after p, before last, holding a change; last when none.
+inline uint32_t FindChange(const int16_t* changes, uint32_t p, uint32_t last) {
+  for (uint64_t four; p + 4 <= last; p += 4) {  // mostly nothing between span ends
+    std::memcpy(&four, changes + p, sizeof four);
+    if (four) return p + FirstNonZeroCell(four);
+  }
+  while (p < last && changes[p] == 0) ++p;
+  return p;
+}
+
+// Writes a run with the room already checked (EmitRun's codes).
+inline uint8_t* PutRun(uint8_t* out, int length, uint8_t kind) {
+  if (length <= 0) return out;
+  if (length < 32) {
+    *out++ = uint8_t(kind + length);
+  } else if (length < 256) {
+    *out++ = kind;
+    *out++ = uint8_t(length);
+  } else {
+    *out++ = LongCode(kind);
+    out = Put16(out, length);
+  }
+  return out;
+}
+
+// The range form when the output has room for any row of the range: no room
+// checks and no search callback. The same bytes as EncodeDeltaRowWith.
+uint8_t* EncodeDeltaRange(const int16_t* changes, uint32_t first, uint32_t last, uint8_t* out, int shift,
+                          int* any_change, int* coded_end) {
+  int sum = 0;
+  int seen = 0;
+  uint32_t run_start = 0;
+  uint32_t p = first;
+  while ((p = FindChange(changes, p, last)) < last) {
+    // The pending run: a partial level was already set by its single pixel.
+    const int before = sum >> shift;
+    const uint8_t kind = before <= 0 ? kRunShortSkip : before >= kRunFullLevel ? kRunShortFull : kRunShortCurrent;
+    out = PutRun(out, int(p - run_start), kind);
+    int change = changes[p];
+    sum += change;
+    seen |= change;
+    int level = sum >> shift;
+    // Single pixels while the level stays partial and each next position changes.
+    while (unsigned(level - 1) < unsigned(kRunFullLevel - 1)) {
+      *out++ = uint8_t(level);
+      if (++p >= last || (change = changes[p]) == 0) break;  // none at or after last
+      sum += change;
+      seen |= change;
+      level = sum >> shift;
+    }
+    // p opens the next run; it holds the last change added or none, so the search goes on past it.
+    run_start = p;
+    ++p;
+  }
+  if (any_change) *any_change = seen;
+  if (coded_end) *coded_end = int(run_start);
+  *out++ = kRunEndRow;
+  return out;
+}
+
+}  // namespace
+
 uint8_t* EncodeDeltaRow(const int16_t* changes, int begin, int end_position, uint8_t* out, uint8_t* end,
                         int shift, int* any_change, int* coded_end) {
   const uint32_t first = uint32_t(begin < 0 ? 0 : begin);
   const uint32_t last = uint32_t(end_position > 8192 ? 8192 : end_position < 0 ? 0 : end_position);
+  // Each position writes at most a pixel and a run of three bytes; one more run and the row end.
+  if (out && first <= last && end - out >= std::ptrdiff_t(last - first) * 4 + 4 + 1)
+    return EncodeDeltaRange(changes, first, last, out, shift, any_change, coded_end);
   return EncodeDeltaRowWith(
       changes,
       [changes, first, last](uint32_t search) {
-        uint32_t p = search < first ? first : search;
-        for (uint64_t four; p + 4 <= last; p += 4) {  // mostly nothing between span ends
-          std::memcpy(&four, changes + p, sizeof four);
-          if (four) return p + FirstNonZeroCell(four);
-        }
-        while (p < last && changes[p] == 0) ++p;
+        const uint32_t p = FindChange(changes, search < first ? first : search, last);
         return p < last ? p : 8192u;
       },
       out, end, shift, any_change, coded_end);

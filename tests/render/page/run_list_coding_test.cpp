@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -118,6 +119,51 @@ TEST_F(DeltaRows, ShiftAndEmptyRow) {
   Change(1, -512);
   Change(2, -512);
   EXPECT_EQ(Encode(3), (Bytes{225, 64, 144}));
+}
+
+// The range form codes what the marked form codes, with room to spare and with
+// less (where both give up at the same size).
+TEST_F(DeltaRows, RangeFormMatchesMarkedForm) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  std::vector<uint8_t> wide(40000), narrow(40000);
+  for (int round = 0; round < 40; ++round) {
+    std::fill(changes.begin(), changes.end(), int16_t(0));
+    marks.Clear();
+    int x = int(next(40)), lo = 8192, hi = 0;
+    const int shift = int(next(3));
+    for (int i = 0, n = int(next(24)); i < n && x < 8000; ++i) {
+      // Mostly steps of a quarter, so that sums meet nothing and full exactly.
+      const int v = next(3) ? (int(next(9)) - 4) * (32 << shift) : int(next(2 * (128 << shift))) - (128 << shift);
+      Change(x, v);
+      lo = std::min(lo, x);
+      hi = std::max(hi, x + 1);
+      x += next(4) ? 1 + int(next(3)) : int(next(round < 20 ? 60 : 700));  // runs of all code lengths
+    }
+    if (lo > hi) lo = hi = 0;
+    int any_marked = 0, end_marked = 0;
+    uint8_t* marked_end =
+        EncodeDeltaRow(changes.data(), marks, wide.data(), wide.data() + wide.size(), shift, &any_marked, &end_marked);
+    ASSERT_NE(marked_end, nullptr);
+    const Bytes expected(wide.data(), marked_end);
+    // Room for the worst row of the range (4 bytes a position), just under it, and every size
+    // up to the row's own.
+    std::vector<size_t> rooms = {size_t(hi - lo) * 4 + 8, size_t(hi - lo) * 4 + 5, size_t(hi - lo) * 4 + 4};
+    for (size_t room = expected.size() + 1; room > 0; --room) rooms.push_back(room);
+    for (size_t room : rooms) {
+      int any = 0, coded_end = 0;
+      uint8_t* end = EncodeDeltaRow(changes.data(), lo, hi, narrow.data(), narrow.data() + room, shift, &any, &coded_end);
+      marked_end = EncodeDeltaRow(changes.data(), marks, wide.data(), wide.data() + room, shift, nullptr);
+      ASSERT_EQ(end == nullptr, marked_end == nullptr) << "round " << round << " room " << room;
+      if (!end) continue;
+      ASSERT_EQ(Bytes(narrow.data(), end), expected) << "round " << round << " room " << room;
+      EXPECT_EQ(any != 0, any_marked != 0);
+      EXPECT_EQ(coded_end, end_marked);
+    }
+  }
 }
 
 TEST(RunDecoding, CoverageCodes) {
