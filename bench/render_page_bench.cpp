@@ -193,9 +193,9 @@ void BM_RenderPageFile(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPageFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// One roll step of n lines (the export alone); the roll starts again once it
-// has moved two screens.
-void BM_RollStep(benchmark::State& state) {
+// Roll steps of n lines, the export alone or followed by the frame the
+// player takes; the roll starts again once it has moved two screens.
+void RollSteps(benchmark::State& state, bool take_frame) {
   if (!Read(state, "ROLL.PAG")) return;
   OutputSize(false);
   const int n = int(state.range(0));
@@ -210,42 +210,26 @@ void BM_RollStep(benchmark::State& state) {
       state.ResumeTiming();
     }
     g::DumpRollScans(n);
+    if (take_frame) benchmark::DoNotOptimize(g::GetBitmapData());
     moved += n;
   }
   ShareOfFrame(state);
 }
+
+void BM_RollStep(benchmark::State& state) { RollSteps(state, false); }
 BENCHMARK(BM_RollStep)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // The same steps, each releasing and drawing the whole page: the reference
 // the kept-rows step is measured against.
 void BM_RollStepWholePage(benchmark::State& state) {
   SetRollRedrawsWholePage(true);
-  BM_RollStep(state);
+  RollSteps(state, false);
   SetRollRedrawsWholePage(false);
 }
 BENCHMARK(BM_RollStepWholePage)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // A step and the frame the player takes after it, as it plays a roll.
-void BM_RollStepWithFrame(benchmark::State& state) {
-  if (!Read(state, "ROLL.PAG")) return;
-  OutputSize(false);
-  const int n = int(state.range(0));
-  engine::RenderPage();
-  int moved = 0;
-  for (auto _ : state) {
-    if (moved >= 2 * 576) {
-      state.PauseTiming();
-      Read(state, "ROLL.PAG");
-      engine::RenderPage();
-      moved = 0;
-      state.ResumeTiming();
-    }
-    g::DumpRollScans(n);
-    benchmark::DoNotOptimize(g::GetBitmapData());
-    moved += n;
-  }
-  ShareOfFrame(state);
-}
+void BM_RollStepWithFrame(benchmark::State& state) { RollSteps(state, true); }
 BENCHMARK(BM_RollStepWithFrame)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // Building the frame the player gets after a step: unscaled, or scaled to 648 x 486.

@@ -156,25 +156,28 @@ std::string Words(int row, int count) {
   return text;
 }
 
+// The page's body: `count` lines of `columns` characters with their own
+// ascent and descent, the text starting from sample row `first`.
+PageStreamBuilder& MetricLines(PageStreamBuilder& page, int count, int columns, int ascent, int descent,
+                               int first = 0) {
+  page.Body();
+  for (int row = 0; row < count; ++row) page.MetricLine(Words(row + first, columns), ascent, descent);
+  return page.End();
+}
+
 TEST_F(RollSteps, PlainTextKeepsItsRows) {
   PageStreamBuilder page = Roll(20);
-  page.Body();
-  for (int row = 0; row < 14; ++row) page.MetricLine(Words(row, 16), 16, 5);
-  page.End();
+  MetricLines(page, 14, 16, 16, 5);
   EXPECT_GT(ExpectSameSteps("plain", page), 10);
 }
 
 TEST_F(RollSteps, OutlinesAndShadows) {
   PageStreamBuilder outline = Roll(22, 4, 0, 2);
-  outline.Body();
-  for (int row = 0; row < 12; ++row) outline.MetricLine(Words(row, 14), 18, 6);
-  outline.End();
+  MetricLines(outline, 12, 14, 18, 6);
   EXPECT_GT(ExpectSameSteps("outline", outline), 10);
 
   PageStreamBuilder shadow = Roll(22, 9, 3, 3);
-  shadow.Body();
-  for (int row = 0; row < 12; ++row) shadow.MetricLine(Words(row + 3, 14), 18, 6);
-  shadow.End();
+  MetricLines(shadow, 12, 14, 18, 6, 3);
   EXPECT_GT(ExpectSameSteps("shadow", shadow), 10);
 }
 
@@ -182,9 +185,7 @@ TEST_F(RollSteps, OutlinesAndShadows) {
 TEST_F(RollSteps, ScaledFrames) {
   g::SetImageDimensions(kLines / 2, kColumns / 2);
   PageStreamBuilder page = Roll(20, 4, 0, 2);
-  page.Body();
-  for (int row = 0; row < 14; ++row) page.MetricLine(Words(row, 16), 16, 5);
-  page.End();
+  MetricLines(page, 14, 16, 16, 5);
   EXPECT_GT(ExpectSameSteps("scaled", page), 10);
 }
 
@@ -205,9 +206,8 @@ TEST_F(RollSteps, MixedSizesAndOverlappingLines) {
 // background picture: every step draws the whole page.
 TEST_F(RollSteps, BoxesAndBackgroundsRenderTheWholePage) {
   PageStreamBuilder boxed = Roll(20);
-  boxed.RecordLine().SolidBox(30, 10, 40, 120, 200, 120, 20).EndLine().Body();
-  for (int row = 0; row < 12; ++row) boxed.MetricLine(Words(row, 16), 16, 5);
-  boxed.End();
+  boxed.RecordLine().SolidBox(30, 10, 40, 120, 200, 120, 20).EndLine();
+  MetricLines(boxed, 12, 16, 16, 5);
   EXPECT_EQ(ExpectSameSteps("box", boxed), 0);
 
   fixtures::BmpSpec back;
@@ -217,9 +217,7 @@ TEST_F(RollSteps, BoxesAndBackgroundsRenderTheWholePage) {
   const fixtures::Bytes bmp = fixtures::MakeBmp(back);
   std::ofstream(folder_ + "/BACK.BMP", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
   PageStreamBuilder plain = Roll(20);
-  plain.Body();
-  for (int row = 0; row < 12; ++row) plain.MetricLine(Words(row, 16), 16, 5);
-  plain.End();
+  MetricLines(plain, 12, 16, 16, 5);
   EXPECT_EQ(ExpectSameSteps("background", plain, true), 0);
 }
 
@@ -227,9 +225,7 @@ TEST_F(RollSteps, BoxesAndBackgroundsRenderTheWholePage) {
 // next step cannot trust the rows.
 TEST_F(RollSteps, OtherCommandsBetweenStepsDrawTheWholePage) {
   PageStreamBuilder page = Roll(20);
-  page.Body();
-  for (int row = 0; row < 12; ++row) page.MetricLine(Words(row, 16), 16, 5);
-  page.End();
+  MetricLines(page, 12, 16, 16, 5);
   ASSERT_TRUE(page.WriteFile(folder_ + "/ROLL.PAG"));
   PageInfo info{};
   ASSERT_EQ(g::RenderPageFile(Path("ROLL.PAG").c_str(), &info), 0);
