@@ -226,8 +226,7 @@ int CGlyphRasteriser::CodeSingleRow(int write_row, uint8_t*& w, uint8_t* limit, 
                                     int* coded_end) {
   int16_t* row = ring_[write_row];
   const int lo = ring_lo_[write_row], hi = ring_hi_[write_row];
-  uint8_t* next = EncodeDeltaRow(row, lo, hi, w, limit, shift, any, coded_end);
-  if (lo < hi) std::fill(row + lo, row + hi, int16_t(0));
+  uint8_t* next = EncodeDeltaRowAndClear(row, lo, hi, w, limit, shift, any, coded_end);
   ring_lo_[write_row] = kPositionsPerRow;
   ring_hi_[write_row] = 0;
   if (!next) return 0;

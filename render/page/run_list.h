@@ -70,3 +70,6 @@ uint8_t* EncodeDeltaRow(const int16_t* changes, const BitSet& marks, uint8_t* ou
 // The same over the changes at positions begin..end_position - 1 (none elsewhere).
 uint8_t* EncodeDeltaRow(const int16_t* changes, int begin, int end_position, uint8_t* out, uint8_t* end,
                         int shift, int* any_change, int* coded_end = nullptr);
+// The same, leaving the changes at begin..end_position - 1 zero.
+uint8_t* EncodeDeltaRowAndClear(int16_t* changes, int begin, int end_position, uint8_t* out, uint8_t* end,
+                                int shift, int* any_change, int* coded_end = nullptr);

@@ -217,8 +217,10 @@ inline uint8_t* PutRun(uint8_t* out, int length, uint8_t kind) {
 }
 
 // The range form when the output has room for any row of the range: no room
-// checks and no search callback. The same bytes as EncodeDeltaRowWith.
-uint8_t* EncodeDeltaRange(const int16_t* changes, uint32_t first, uint32_t last, uint8_t* out, int shift,
+// checks and no search callback. The same bytes as EncodeDeltaRowWith. With
+// kClear every change read is set to 0, which empties the range.
+template <bool kClear, typename Cell>
+uint8_t* EncodeDeltaRange(Cell* changes, uint32_t first, uint32_t last, uint8_t* out, int shift,
                           int* any_change, int* coded_end) {
   int sum = 0;
   int seen = 0;
@@ -230,6 +232,7 @@ uint8_t* EncodeDeltaRange(const int16_t* changes, uint32_t first, uint32_t last,
     const uint8_t kind = before <= 0 ? kRunShortSkip : before >= kRunFullLevel ? kRunShortFull : kRunShortCurrent;
     out = PutRun(out, int(p - run_start), kind);
     int change = changes[p];
+    if constexpr (kClear) changes[p] = 0;
     sum += change;
     seen |= change;
     int level = sum >> shift;
@@ -237,6 +240,7 @@ uint8_t* EncodeDeltaRange(const int16_t* changes, uint32_t first, uint32_t last,
     while (unsigned(level - 1) < unsigned(kRunFullLevel - 1)) {
       *out++ = uint8_t(level);
       if (++p >= last || (change = changes[p]) == 0) break;  // none at or after last
+      if constexpr (kClear) changes[p] = 0;
       sum += change;
       seen |= change;
       level = sum >> shift;
@@ -259,7 +263,7 @@ uint8_t* EncodeDeltaRow(const int16_t* changes, int begin, int end_position, uin
   const uint32_t last = uint32_t(end_position > 8192 ? 8192 : end_position < 0 ? 0 : end_position);
   // Each position writes at most a pixel and a run of three bytes; one more run and the row end.
   if (out && first <= last && end - out >= std::ptrdiff_t(last - first) * 4 + 4 + 1)
-    return EncodeDeltaRange(changes, first, last, out, shift, any_change, coded_end);
+    return EncodeDeltaRange<false>(changes, first, last, out, shift, any_change, coded_end);
   return EncodeDeltaRowWith(
       changes,
       [changes, first, last](uint32_t search) {
@@ -267,4 +271,15 @@ uint8_t* EncodeDeltaRow(const int16_t* changes, int begin, int end_position, uin
         return p < last ? p : 8192u;
       },
       out, end, shift, any_change, coded_end);
+}
+
+uint8_t* EncodeDeltaRowAndClear(int16_t* changes, int begin, int end_position, uint8_t* out, uint8_t* end,
+                                int shift, int* any_change, int* coded_end) {
+  const uint32_t first = uint32_t(begin < 0 ? 0 : begin);
+  const uint32_t last = uint32_t(end_position > 8192 ? 8192 : end_position < 0 ? 0 : end_position);
+  if (out && first <= last && end - out >= std::ptrdiff_t(last - first) * 4 + 4 + 1)
+    return EncodeDeltaRange<true>(changes, first, last, out, shift, any_change, coded_end);
+  uint8_t* next = EncodeDeltaRow(changes, begin, end_position, out, end, shift, any_change, coded_end);
+  if (first < last) std::memset(changes + first, 0, (last - first) * sizeof *changes);
+  return next;
 }

@@ -121,7 +121,7 @@ TEST_F(DeltaRows, ShiftAndEmptyRow) {
   EXPECT_EQ(Encode(3), (Bytes{225, 64, 144}));
 }
 
-// The range form codes what the marked form codes, with room to spare and with
+// The range forms code what the marked form codes, with room to spare and with
 // less (where both give up at the same size).
 TEST_F(DeltaRows, RangeFormMatchesMarkedForm) {
   uint32_t seed = 12345;
@@ -162,6 +162,21 @@ TEST_F(DeltaRows, RangeFormMatchesMarkedForm) {
       ASSERT_EQ(Bytes(narrow.data(), end), expected) << "round " << round << " room " << room;
       EXPECT_EQ(any != 0, any_marked != 0);
       EXPECT_EQ(coded_end, end_marked);
+    }
+    // The clearing form codes the same and leaves the row empty, with room and without.
+    for (size_t room : {size_t(hi - lo) * 4 + 8, expected.size() + 4, expected.size() - 1}) {
+      std::vector<int16_t> copy = changes;
+      int any = 0, coded_end = 0;
+      uint8_t* end =
+          EncodeDeltaRowAndClear(copy.data(), lo, hi, narrow.data(), narrow.data() + room, shift, &any, &coded_end);
+      if (EncodeDeltaRow(changes.data(), marks, wide.data(), wide.data() + room, shift, nullptr)) {
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(Bytes(narrow.data(), end), expected) << "round " << round;
+        EXPECT_EQ(coded_end, end_marked);
+      } else {
+        EXPECT_EQ(end, nullptr);
+      }
+      EXPECT_EQ(std::count(copy.begin(), copy.end(), int16_t(0)), 8192) << "round " << round << " room " << room;
     }
   }
 }
