@@ -71,22 +71,31 @@ bool HasRenderings(const TextObject& cell) {
   return (cell.edgeKind & 0xFC) == 0 || g_CharacterCache.Find(cell.cacheEntry, kVariantEdge);
 }
 
-// Builds the renderings of a share of the next strip's cells: they are spread
-// evenly over the steps until that strip is due (about one per strip height).
+bool NeedsBuilding(const TextObject* cell) {
+  return cell && !g_PageStore.IsSharedEmptyCell(cell) && cell->code != 9 && cell->changeBits == 0 &&
+         !HasRenderings(*cell);
+}
+
+// Builds the renderings of a share of the next strips' cells, the nearer strip's
+// first: what is left unbuilt is spread evenly over the steps until the next
+// strip is due, and what the far strip still lacks then carries on after it.
 void BuildAhead(int n, const CrawlScanState& s) {
   CrawlLine& c = g_crawl;
   if (c.complete || c.ahead_next > c.ahead_last || n <= 0 || !IsCrawlPage()) return;
   if (c.ahead_per_step == 0) {
-    const int steps = std::max(1, s.strip_height / n - 1);
-    c.ahead_per_step = std::min(kMostCellsAheadPerStep, (c.ahead_last - c.ahead_next + steps) / steps);
+    // Cells the last interval built are still cached: only the rest is spread.
+    int unbuilt = 0;
+    for (int column = c.ahead_next; column <= c.ahead_last; ++column)
+      if (NeedsBuilding(g_PageStore.GetTextObject(0, column, &g_ahead_order, 1))) ++unbuilt;
+    // A strip is due every strip height of rows; the step that draws it builds nothing.
+    const int steps = std::max(1, (s.strip_height + n - 1) / n - 1);
+    c.ahead_per_step = std::max(1, std::min(kMostCellsAheadPerStep, (unbuilt + steps - 1) / steps));
   }
   const int budget = c.ahead_per_step;
   int built = 0;
   for (; c.ahead_next <= c.ahead_last && built < budget; ++c.ahead_next) {
     TextObject* cell = g_PageStore.GetTextObject(0, c.ahead_next, &g_ahead_order, 1);
-    if (!cell || g_PageStore.IsSharedEmptyCell(cell) || cell->code == 9 || cell->changeBits != 0 ||
-        HasRenderings(*cell))
-      continue;
+    if (!NeedsBuilding(cell)) continue;
     // The same calls the drawing makes, so the renderings are the ones it would build.
     g_GlyphRasteriser.SetEdgeProfile(*cell, nullptr);
     g_GlyphRasteriser.ClearEdgeProfile(*cell, nullptr);

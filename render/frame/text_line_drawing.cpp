@@ -54,7 +54,7 @@ void DrawPass(int count, int row, int pass, BidiOrder* order) {
       if (x > -kDrawWindow && x < kDrawWindow) {
         x += DrawCharacterPass(*cell, y, x, row, column, pass, &offset);
       } else {
-        if (note && x >= kDrawWindow && x < kDrawWindow + g_ScreenColumns) NoteNextStripCell(column);
+        if (note && x >= kDrawWindow && x < kDrawWindow + kStripsAhead * g_ScreenColumns) NoteNextStripCell(column);
         int vertical = 0;
         x += g_GlyphRasteriser.CharacterAdvance(*cell, x, &vertical, nullptr, 0);
       }
@@ -65,7 +65,7 @@ void DrawPass(int count, int row, int pass, BidiOrder* order) {
       int copy = offset;  // its change is not kept on a right-to-left line
       if (x > -kDrawWindow && x < kDrawWindow) {
         DrawCharacterPass(*cell, y, x, row, column, pass, &copy);
-      } else if (note && x <= -kDrawWindow && x > -kDrawWindow - g_ScreenColumns) {
+      } else if (note && x <= -kDrawWindow && x > -kDrawWindow - kStripsAhead * g_ScreenColumns) {
         NoteNextStripCell(column);
       }
     }

@@ -8,8 +8,9 @@ struct TextObject;
 extern int g_DrawnLeftColumn;
 
 // While `record` is set, the face pass notes the columns of the cells that a
-// crawl's next strip (the line one screen width further on) will draw and
-// this pass did not: first..last, empty when first > last.
+// crawl's next kStripsAhead strips (the line one screen width further on each)
+// will draw and this pass did not: first..last, empty when first > last.
+constexpr int kStripsAhead = 2;
 struct NextStripCells {
   bool record;
   int first, last;
