@@ -10,6 +10,7 @@
 #include "render/page/text_object.h"
 #include "render/page/typeface_format.h"
 #include "support/run_list_objects.h"
+#include "support/small_frame_fixture.h"
 
 namespace {
 
@@ -52,28 +53,16 @@ const TextureHeader* TextureForFill(int fill) {
   return fill == 1 && !g_texture.empty() ? reinterpret_cast<const TextureHeader*>(g_texture.data()) : nullptr;
 }
 
-class RunListDrawing : public ::testing::Test {
+class RunListDrawing : public testing_support::SmallFrameTest<kLines, kColumns> {
  protected:
   void SetUp() override {
-    saved_lines_ = g_ScreenLines;
-    saved_columns_ = g_ScreenColumns;
-    g_ScreenLines = kLines;
-    g_ScreenColumns = kColumns;
-    for (int r = 0; r < kRowCount; ++r) g_RowFlagTable.SetEntry(r, 0);
-    g_RowFlagTable.ReleasePending(kRowCount);
-    ASSERT_TRUE(g_VirtualFrameBuffer.Allocate());
-    g_RowFlagTable.SetCapacity();
-    ASSERT_EQ(g_RowFlagTable.AssignSlots(0, kLines - 1), 0);
+    SmallFrameTest::SetUp();
     g_DrawnRightColumn = 0;
     SetTextureLookup(&TextureForFill);
   }
   void TearDown() override {
-    g_RowFlagTable.QueueRelease(0, kRowCount - 1);
-    g_RowFlagTable.ReleasePending(kRowCount);
-    for (int r = 0; r < kRowCount; ++r) g_RowFlagTable.SetEntry(r, 0);
     SetTextureLookup(nullptr);
-    g_ScreenLines = saved_lines_;
-    g_ScreenColumns = saved_columns_;
+    SmallFrameTest::TearDown();
   }
   Px At(int row, int column) {
     int count = 1, bpp = 0;
@@ -100,7 +89,6 @@ class RunListDrawing : public ::testing::Test {
     g_VirtualFrameBuffer.DrawRunList(object.data(), row, column, c1, c2, s, m, 0);
   }
 
-  int saved_lines_ = 0, saved_columns_ = 0;
 };
 
 TEST_F(RunListDrawing, SolidLevelsAndStrength) {

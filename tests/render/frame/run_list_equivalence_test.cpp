@@ -18,6 +18,7 @@
 #include "render/page/text_object.h"
 #include "render/page/typeface_format.h"
 #include "support/run_list_objects.h"
+#include "support/small_frame_fixture.h"
 
 namespace reference {
 
@@ -419,29 +420,17 @@ const TextureHeader* TextureForFill(int fill) {
   return fill == 1 && !g_texture.empty() ? reinterpret_cast<const TextureHeader*>(g_texture.data()) : nullptr;
 }
 
-class RunListEquivalence : public ::testing::Test {
+class RunListEquivalence : public testing_support::SmallFrameTest<kLines, kColumns> {
  protected:
   void SetUp() override {
-    saved_lines_ = g_ScreenLines;
-    saved_columns_ = g_ScreenColumns;
-    g_ScreenLines = kLines;
-    g_ScreenColumns = kColumns;
-    for (int r = 0; r < kRowCount; ++r) g_RowFlagTable.SetEntry(r, 0);
-    g_RowFlagTable.ReleasePending(kRowCount);
-    ASSERT_TRUE(g_VirtualFrameBuffer.Allocate());
-    g_RowFlagTable.SetCapacity();
-    ASSERT_EQ(g_RowFlagTable.AssignSlots(0, kLines - 1), 0);
+    SmallFrameTest::SetUp();
     SetTextureLookup(&TextureForFill);
     reference::g_reference_lookup = &TextureForFill;
   }
   void TearDown() override {
-    g_RowFlagTable.QueueRelease(0, kRowCount - 1);
-    g_RowFlagTable.ReleasePending(kRowCount);
-    for (int r = 0; r < kRowCount; ++r) g_RowFlagTable.SetEntry(r, 0);
     SetTextureLookup(nullptr);
     reference::g_reference_lookup = nullptr;
-    g_ScreenLines = saved_lines_;
-    g_ScreenColumns = saved_columns_;
+    SmallFrameTest::TearDown();
   }
   uint8_t* Row(int row) {
     int count = kColumns, bpp = 0;
@@ -455,8 +444,6 @@ class RunListEquivalence : public ::testing::Test {
   void SetFrame(const std::vector<uint8_t>& f) {
     for (int row = 0; row < kLines; ++row) std::memcpy(Row(row), f.data() + row * kColumns * 4, kColumns * 4);
   }
-
-  int saved_lines_ = 0, saved_columns_ = 0;
 };
 
 // A random texture: 3 or 4 bytes a texel, mirrored or not, now and then wider
