@@ -66,14 +66,8 @@ void UseStoredExtents(CrawlScanState& s) {
   s.crawl_position = int16_t(above + g_ScreenLines + (raw_top & 1));
 }
 
-bool HasRenderings(const TextObject& cell) {
-  if (!g_CharacterCache.Find(cell.cacheEntry, kVariantFace)) return false;
-  return (cell.edgeKind & 0xFC) == 0 || g_CharacterCache.Find(cell.cacheEntry, kVariantEdge);
-}
-
 bool NeedsBuilding(const TextObject* cell) {
-  return cell && !g_PageStore.IsSharedEmptyCell(cell) && cell->code != 9 && cell->changeBits == 0 &&
-         !HasRenderings(*cell);
+  return cell && !g_PageStore.IsSharedEmptyCell(cell) && cell->changeBits == 0 && !CellDrawsFromCache(*cell);
 }
 
 // Builds the renderings of a share of the next strips' cells, the nearer strip's

@@ -134,13 +134,19 @@ void ScrollRowsDown(int first, int end, int n, int block) {
 
 namespace {
 
+// The row table and every line move up by n; the rows that stay on the
+// screen lose their moved bit.
+void MoveRowsAndLinesUp(int32_t n) {
+  ScrollRowsUp(0, kRowCount, n, -1);
+  g_PageStore.OffsetBlockLines(-n, -1);
+  g_RowFlagTable.ClearBits(0, g_ScreenLines - n - 1, kRowMoved);
+}
+
 // The roll step as a full render: the frame and the rows move, and then the
 // whole page is released and drawn again at its new place.
 void RollWholePage(int32_t n) {
   g_OutputFrameBuffer.Scroll(n);
-  ScrollRowsUp(0, kRowCount, n, -1);
-  g_PageStore.OffsetBlockLines(-n, -1);
-  g_RowFlagTable.ClearBits(0, g_ScreenLines - n - 1, kRowMoved);
+  MoveRowsAndLinesUp(n);
   g_OutputFrameBuffer.ComposePendingRows();
   RenderPage();
 }
@@ -162,9 +168,7 @@ void RollScans(int32_t n) {
   }
   const bool frame_current = g_OutputFrameBuffer.GetRows() == g_ScreenLines &&
                              g_OutputFrameBuffer.ShowsComposedRows(0, g_ScreenLines - 1);
-  ScrollRowsUp(0, kRowCount, n, -1);
-  g_PageStore.OffsetBlockLines(-n, -1);
-  g_RowFlagTable.ClearBits(0, g_ScreenLines - n - 1, kRowMoved);
+  MoveRowsAndLinesUp(n);
   BeginScreenRange();
   g_CommandProcessor.strip_index = 0;
   // Preparing reads no row state, so it may come before the rows are released.

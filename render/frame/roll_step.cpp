@@ -7,10 +7,10 @@
 #include "render/frame/background_image.h"
 #include "render/frame/color_boxes.h"
 #include "render/frame/render_loop.h"
+#include "render/frame/text_line_drawing.h"
 #include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
 #include "render/page/bidi_order.h"
-#include "render/page/character_cache.h"
 #include "render/page/page_store.h"
 #include "render/page/row_flag_table.h"
 #include "render/page/text_object.h"
@@ -47,23 +47,12 @@ bool Drawn(int n, int lo, int hi) {
   return g_PageStore.ChangeMark(n) == 0 && Meets(DrawnTop(line), DrawnBottom(line), lo, hi);
 }
 
-// Drawing the cell takes only cached renderings: its face, and the edge
-// when the edge pass asks for one (a shadow of the face's own spread is the
-// face itself).
-bool CellCached(const TextObject& cell) {
-  if (cell.code == 9) return true;  // a tab draws nothing
-  if (!g_CharacterCache.Find(cell.cacheEntry, kVariantFace)) return false;
-  if ((cell.edgeKind & 0xFC) == 0) return true;
-  if (cell.edgeKind == 9 && cell.edgeSpread == cell.spread) return true;
-  return g_CharacterCache.Find(cell.cacheEntry, kVariantEdge) != nullptr;
-}
-
 bool LineCached(int row) {
   const int count = g_PageStore.GetLineLength(row, 0);
   g_check_order.row = -1;
   for (int column = 0; column < count; ++column) {
     const TextObject* cell = g_PageStore.GetTextObject(row, column, &g_check_order, 1);
-    if (cell && !CellCached(*cell)) return false;
+    if (cell && !CellDrawsFromCache(*cell)) return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include "render/frame/row_scheduling.h"
 #include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
+#include "render/page/character_cache.h"
 #include "render/page/edge_profile.h"
 #include "render/page/glyph_rasteriser.h"
 #include "render/page/line_layout.h"
@@ -106,6 +107,14 @@ int DrawCharacterPass(TextObject& object, int y, int x, int line, int, int pass,
   }
   *offset -= vertical;
   return advance;
+}
+
+bool CellDrawsFromCache(const TextObject& cell) {
+  if (cell.code == 9) return true;
+  if (!g_CharacterCache.Find(cell.cacheEntry, kVariantFace)) return false;
+  if ((cell.edgeKind & 0xFC) == 0) return true;
+  if (cell.edgeKind == 9 && cell.edgeSpread == cell.spread) return true;
+  return g_CharacterCache.Find(cell.cacheEntry, kVariantEdge) != nullptr;
 }
 
 void DrawTextLine(int count, int line, int pass, BidiOrder* order) {

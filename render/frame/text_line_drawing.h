@@ -17,6 +17,11 @@ struct NextStripCells {
 };
 extern NextStripCells g_NextStripCells;
 
+// Whether drawing the cell takes only renderings the character cache holds:
+// its face, and its edge when the edge pass asks for one (a shadow of the
+// face's own spread is the face itself). A tab draws nothing.
+bool CellDrawsFromCache(const TextObject& cell);
+
 // Draws one cell in one pass at baseline y and column x; the running
 // vertical offset moves by its vertical advance. Returns the horizontal advance.
 int DrawCharacterPass(TextObject& object, int y, int x, int line, int column, int pass, int* offset);
