@@ -31,6 +31,21 @@ inline uint8_t LongCode(uint8_t short_base) {
          : short_base == kRunShortCurrent ? kRunLongCurrent : kRunLongFull;
 }
 
+// Writes a run with the room already checked (EmitRun's codes).
+inline uint8_t* PutRun(uint8_t* out, int length, uint8_t kind) {
+  if (length <= 0) return out;
+  if (length < 32) {
+    *out++ = uint8_t(kind + length);
+  } else if (length < 256) {
+    *out++ = kind;
+    *out++ = uint8_t(length);
+  } else {
+    *out++ = LongCode(kind);
+    out = Put16(out, length);
+  }
+  return out;
+}
+
 // A run at a level: skip, full run, or the level's pixel followed by a current run.
 uint8_t* EmitLevelRun(uint8_t* out, uint8_t* end, int count, int level) {
   if (count <= 0) return out;
@@ -47,16 +62,8 @@ uint8_t* EmitRun(uint8_t* out, uint8_t* end, int length, uint8_t short_base) {
   if (!out) return nullptr;
   while (length > 0) {
     if (!Room(out, end, kRunCodeRoom)) return nullptr;
-    int m = length > 0xFFFF ? 0xFFFF : length;
-    if (m < 32) {
-      *out++ = uint8_t(short_base + m);
-    } else if (m < 256) {
-      *out++ = short_base;
-      *out++ = uint8_t(m);
-    } else {
-      *out++ = LongCode(short_base);
-      out = Put16(out, m);
-    }
+    const int m = length > 0xFFFF ? 0xFFFF : length;
+    out = PutRun(out, m, short_base);
     length -= m;
   }
   return out;
@@ -145,8 +152,8 @@ uint8_t* EncodeDeltaRowWith(const int16_t* changes, NextPosition next_position, 
     const int run_level = ClampLevel(sum >> shift);
     const uint8_t kind = run_level == 0 ? kRunShortSkip : run_level == kRunFullLevel ? kRunShortFull : kRunShortCurrent;
     const int length = int(p - run_start);
-    if (length > 0 && length < 32 && Room(out, end, kRunCodeRoom)) {
-      *out++ = uint8_t(kind + length);  // EmitRun's short form, without the call
+    if (Room(out, end, kRunCodeRoom)) {
+      out = PutRun(out, length, kind);  // a row's run is one code: no call for it
     } else {
       out = EmitRun(out, end, length, kind);
       if (!out) break;
@@ -201,21 +208,6 @@ inline uint32_t FindChange(const int16_t* changes, uint32_t p, uint32_t last) {
   return p;
 }
 
-// Writes a run with the room already checked (EmitRun's codes).
-inline uint8_t* PutRun(uint8_t* out, int length, uint8_t kind) {
-  if (length <= 0) return out;
-  if (length < 32) {
-    *out++ = uint8_t(kind + length);
-  } else if (length < 256) {
-    *out++ = kind;
-    *out++ = uint8_t(length);
-  } else {
-    *out++ = LongCode(kind);
-    out = Put16(out, length);
-  }
-  return out;
-}
-
 // The range form when the output has room for any row of the range: no room
 // checks and no search callback. The same bytes as EncodeDeltaRowWith. With
 // kClear every change read is set to 0, which empties the range.
@@ -255,14 +247,22 @@ uint8_t* EncodeDeltaRange(Cell* changes, uint32_t first, uint32_t last, uint8_t*
   return out;
 }
 
+// Clamps begin..end_position to the row; true when the output has room for
+// any row of that range.
+bool RangeFits(int begin, int end_position, const uint8_t* out, const uint8_t* end, uint32_t* first,
+               uint32_t* last) {
+  *first = uint32_t(begin < 0 ? 0 : begin);
+  *last = uint32_t(end_position > 8192 ? 8192 : end_position < 0 ? 0 : end_position);
+  // Each position writes at most a pixel and a run of three bytes; one more run and the row end.
+  return out && *first <= *last && end - out >= std::ptrdiff_t(*last - *first) * 4 + 4 + 1;
+}
+
 }  // namespace
 
 uint8_t* EncodeDeltaRow(const int16_t* changes, int begin, int end_position, uint8_t* out, uint8_t* end,
                         int shift, int* any_change, int* coded_end) {
-  const uint32_t first = uint32_t(begin < 0 ? 0 : begin);
-  const uint32_t last = uint32_t(end_position > 8192 ? 8192 : end_position < 0 ? 0 : end_position);
-  // Each position writes at most a pixel and a run of three bytes; one more run and the row end.
-  if (out && first <= last && end - out >= std::ptrdiff_t(last - first) * 4 + 4 + 1)
+  uint32_t first, last;
+  if (RangeFits(begin, end_position, out, end, &first, &last))
     return EncodeDeltaRange<false>(changes, first, last, out, shift, any_change, coded_end);
   return EncodeDeltaRowWith(
       changes,
@@ -275,9 +275,8 @@ uint8_t* EncodeDeltaRow(const int16_t* changes, int begin, int end_position, uin
 
 uint8_t* EncodeDeltaRowAndClear(int16_t* changes, int begin, int end_position, uint8_t* out, uint8_t* end,
                                 int shift, int* any_change, int* coded_end) {
-  const uint32_t first = uint32_t(begin < 0 ? 0 : begin);
-  const uint32_t last = uint32_t(end_position > 8192 ? 8192 : end_position < 0 ? 0 : end_position);
-  if (out && first <= last && end - out >= std::ptrdiff_t(last - first) * 4 + 4 + 1)
+  uint32_t first, last;
+  if (RangeFits(begin, end_position, out, end, &first, &last))
     return EncodeDeltaRange<true>(changes, first, last, out, shift, any_change, coded_end);
   uint8_t* next = EncodeDeltaRow(changes, begin, end_position, out, end, shift, any_change, coded_end);
   if (first < last) std::memset(changes + first, 0, (last - first) * sizeof *changes);
