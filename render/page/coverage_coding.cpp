@@ -109,15 +109,13 @@ void CGlyphRasteriser::AddKernel(int ring_row, int x, int sign) {
     const int w = sign * e.weight;
     for (int i = 1; i <= e.span; ++i) at[i] = int16_t(at[i] + w);
     at[e.span + 1] = int16_t(at[e.span + 1] + sign * e.tail);
-    if (p < ring_lo_[ring_row]) ring_lo_[ring_row] = p;
-    if (last >= ring_hi_[ring_row]) ring_hi_[ring_row] = last + 1;
+    ring_range_[ring_row].Widen(p, last + 1);
     return;
   }
   auto add = [&](int cell, int v) {
     if (v == 0 || cell < 0 || cell >= kPositionsPerRow) return;
     row[cell] = int16_t(row[cell] + sign * v);
-    if (cell < ring_lo_[ring_row]) ring_lo_[ring_row] = cell;
-    if (cell >= ring_hi_[ring_row]) ring_hi_[ring_row] = cell + 1;
+    ring_range_[ring_row].Widen(cell, cell + 1);
   };
   add(p, e.lead);
   for (int i = 1; i <= e.span; ++i) add(p + i, e.weight);
@@ -201,22 +199,20 @@ void CGlyphRasteriser::AccumulateEdgeRow(int write_row, int shift) {
 
 int CGlyphRasteriser::FinishRow(int write_row) {
   const int16_t* row = ring_[write_row];
-  const int lo = ring_lo_[write_row], hi = ring_hi_[write_row];
+  const int lo = ring_range_[write_row].lo, hi = ring_range_[write_row].hi;
   for (int x = lo; x < hi; ++x) accumulators_[x] = int16_t(accumulators_[x] + row[x]);
-  if (lo < acc_lo_) acc_lo_ = lo;
-  if (hi > acc_hi_) acc_hi_ = hi;
+  acc_range_.Widen(lo, hi);
   return write_row + 1 > ring_rows_ ? 1 : write_row + 1;
 }
 
 int CGlyphRasteriser::RetireRow(int encode_row) {
   int16_t* row = ring_[encode_row];
-  const int lo = ring_lo_[encode_row], hi = ring_hi_[encode_row];
+  const int lo = ring_range_[encode_row].lo, hi = ring_range_[encode_row].hi;
   for (int x = lo; x < hi; ++x) {
     accumulators_[x] = int16_t(accumulators_[x] - row[x]);
     row[x] = 0;
   }
-  ring_lo_[encode_row] = kPositionsPerRow;
-  ring_hi_[encode_row] = 0;
+  ring_range_[encode_row].Empty();
   return encode_row + 1 > ring_rows_ ? 1 : encode_row + 1;
 }
 
@@ -225,10 +221,9 @@ int CGlyphRasteriser::RetireRow(int encode_row) {
 int CGlyphRasteriser::CodeSingleRow(int write_row, uint8_t*& w, uint8_t* limit, int shift, int* any,
                                     int* coded_end) {
   int16_t* row = ring_[write_row];
-  const int lo = ring_lo_[write_row], hi = ring_hi_[write_row];
-  uint8_t* next = EncodeDeltaRowAndClear(row, lo, hi, w, limit, shift, any, coded_end);
-  ring_lo_[write_row] = kPositionsPerRow;
-  ring_hi_[write_row] = 0;
+  const ColumnRange range = ring_range_[write_row];
+  uint8_t* next = EncodeDeltaRowAndClear(row, range.lo, range.hi, w, limit, shift, any, coded_end);
+  ring_range_[write_row].Empty();
   if (!next) return 0;
   w = next;
   return 1;
@@ -342,7 +337,7 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
     }
     ++row_index;
     int any = 0, coded_end = 0;
-    uint8_t* next = EncodeDeltaRow(accumulators_, acc_lo_, acc_hi_, w, limit, shift, &any, &coded_end);
+    uint8_t* next = EncodeDeltaRow(accumulators_, acc_range_.lo, acc_range_.hi, w, limit, shift, &any, &coded_end);
     if (!next) {
       overflow = true;  // keep going so that every change is retired
       w = runs;
@@ -355,8 +350,7 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
     }
     encode_row = RetireRow(encode_row);
     if (encode_row == write_row) {  // every row added has been taken off again
-      acc_lo_ = kPositionsPerRow;
-      acc_hi_ = 0;
+      acc_range_.Empty();
     }
   }
   if (overflow || limit - w < 3) {

@@ -226,8 +226,7 @@ int CGlyphRasteriser::ScanFaceRun(int write_row, int sub_rows) {
   int lo = kPositionsPerRow, hi = 0;
   for (int i = 0; i < n; ++i)
     if (const int role = active[i].role[orientation]) AddChainKernels<kCells>(ring, i, sub_rows, role, lo, hi);
-  if (lo < ring_lo_[write_row]) ring_lo_[write_row] = lo;
-  if (hi > ring_hi_[write_row]) ring_hi_[write_row] = hi;
+  ring_range_[write_row].Widen(lo, hi);
 
   // Past the run, in order of x again.
   int kept = 0;
@@ -365,8 +364,7 @@ void CGlyphRasteriser::ScanFaceSubRow(int write_row) {
   face_active_count_ = kept;
   face_winding_sum_ = sum;
   if (stale) face_roles_stale_ = true;
-  if (lo < ring_lo_[write_row]) ring_lo_[write_row] = lo;
-  if (hi > ring_hi_[write_row]) ring_hi_[write_row] = hi;
+  ring_range_[write_row].Widen(lo, hi);
 }
 
 template void CGlyphRasteriser::ScanFaceRows<4>(int, int);

@@ -239,9 +239,16 @@ class CGlyphRasteriser {
   int16_t accumulators_[kRowPositions] = {};
   int16_t ring_[kRingRows + 1][kRowPositions] = {};
   // Columns [lo, hi) outside which a ring row, or the accumulators, hold only 0.
-  int32_t ring_lo_[kRingRows + 1] = {};
-  int32_t ring_hi_[kRingRows + 1] = {};
-  int32_t acc_lo_ = 0, acc_hi_ = 0;
+  struct ColumnRange {
+    int32_t lo = kRowPositions, hi = 0;
+    void Widen(int32_t from, int32_t to) {
+      if (from < lo) lo = from;
+      if (to > hi) hi = to;
+    }
+    void Empty() { *this = ColumnRange(); }
+  };
+  ColumnRange ring_range_[kRingRows + 1];
+  ColumnRange acc_range_;
   int ring_rows_ = kRingRows;  // rows the ring cycles through for this rendering
 
   EdgeProfile working_profile_ = kDefaultEdgeProfile;

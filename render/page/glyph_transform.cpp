@@ -23,12 +23,8 @@ void CGlyphRasteriser::Reset() {
   std::memset(accumulators_, 0, sizeof(accumulators_));
   std::memset(ring_, 0, sizeof(ring_));
   count_marks_.Clear();
-  for (int r = 0; r <= kRingRows; ++r) {
-    ring_lo_[r] = kRowPositions;
-    ring_hi_[r] = 0;
-  }
-  acc_lo_ = kRowPositions;
-  acc_hi_ = 0;
+  for (ColumnRange& range : ring_range_) range.Empty();
+  acc_range_.Empty();
   raster_valid_ = false;
   raster_object_ = nullptr;
 }
