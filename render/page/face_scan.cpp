@@ -1,13 +1,16 @@
-// Scanning a face's edges straight into the ring, sub-row by sub-row, without
-// the crossing list: the spans are the list's (sorted, merged, winding-walked),
-// the kernels the same, so the coverage is the list's to the last bit.
+// Scanning a face's edges straight into the ring without the crossing list:
+// the spans are the list's (sorted, merged, winding-walked), the kernels the
+// same, so the coverage is the list's to the last bit.
 //
-// The active edges are kept in order of x and carry their role in the winding
-// walk (+1 span start, -1 span end, 0 inside), for both orientations. The walk
-// is redone only when an edge joins or leaves or the order changes; an edge
-// continued by the next one of its chain hands its place over without that.
-// Equal rounded x values need no merging: their kernels add up the same in any
-// order.
+// A chain (the edges of one contour going down in a row) has the rounded x of
+// each of its sub-rows written when it joins. The active chains are kept in
+// order of rounded x and carry their role in the winding walk (+1 span start,
+// -1 span end, 0 inside) for both orientations. Sub-rows go in runs, up to the
+// pixel row's end, over which those roles hold: no chain joins or ends, the
+// order holds and (when both orientations may fill) the leftmost stays alone
+// at its x. Equal rounded x values need no merging: the kernels of a group of
+// edges at one x add up the same in any order, since the walk's sum over the
+// group depends only on the winding before and after it.
 #include <algorithm>
 #include <cstring>
 
@@ -15,25 +18,83 @@
 
 namespace {
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "lanes are read as little-endian words");
+
 constexpr int kPositionsPerRow = CGlyphRasteriser::kRowPositions;
 
-inline int Rounded(int32_t x) { return (x + 0x8000) >> 16; }
-
-// Eight 16-bit cells added at once (plain code where the target has no vectors;
-// never passed by value, which would differ between such targets).
+// Eight sub-rows of 16-bit values at once (plain code where the target has no
+// vectors; never passed by value, which would differ between such targets).
 typedef int16_t Lanes __attribute__((vector_size(16)));
+typedef int16_t Lanes4 __attribute__((vector_size(8)));
 typedef int32_t Quad __attribute__((vector_size(16)));
 typedef uint32_t UQuad __attribute__((vector_size(16)));
 
-// Rounded x at eight sub-rows from x on (wrapping past an edge's end: only the
-// ones up to it are used).
-inline void RoundedEight(int32_t* out, int32_t x, int32_t step) {
+// Lanes 0..n-1 set.
+constexpr Lanes kFirstLanes[9] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},         {-1, 0, 0, 0, 0, 0, 0, 0},        {-1, -1, 0, 0, 0, 0, 0, 0},
+    {-1, -1, -1, 0, 0, 0, 0, 0},      {-1, -1, -1, -1, 0, 0, 0, 0},     {-1, -1, -1, -1, -1, 0, 0, 0},
+    {-1, -1, -1, -1, -1, -1, 0, 0},   {-1, -1, -1, -1, -1, -1, -1, 0},  {-1, -1, -1, -1, -1, -1, -1, -1},
+};
+
+inline void Load(Lanes& v, const int16_t* p) { std::memcpy(&v, p, sizeof v); }
+
+inline void Splat(Lanes& v, int x) {
+  const int16_t s = int16_t(x);
+  v = Lanes{s, s, s, s, s, s, s, s};
+}
+
+// The first set lane of a mask; false when none is.
+inline bool FirstSetLane(const Lanes& mask, int* lane) {
+  uint64_t words[2];
+  std::memcpy(words, &mask, sizeof words);
+  if (words[0]) {
+    *lane = __builtin_ctzll(words[0]) >> 4;
+    return true;
+  }
+  if (words[1]) {
+    *lane = 4 + (__builtin_ctzll(words[1]) >> 4);
+    return true;
+  }
+  return false;
+}
+
+inline int LaneSum(const Lanes& v) {
+  Lanes s = v + __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3);
+  s += __builtin_shufflevector(s, s, 2, 3, 0, 1, 6, 7, 4, 5);
+  s += __builtin_shufflevector(s, s, 1, 0, 3, 2, 5, 4, 7, 6);
+  return s[0];
+}
+
+// Smallest and largest lane.
+inline void LaneBounds(const Lanes& v, int* low, int* high) {
+  Lanes lo = v, hi = v;
+  const auto fold = [&lo, &hi](const Lanes& slo, const Lanes& shi) {
+    const Lanes below = lo < slo, above = hi > shi;
+    lo = (lo & below) | (slo & ~below);
+    hi = (hi & above) | (shi & ~above);
+  };
+  fold(__builtin_shufflevector(lo, lo, 4, 5, 6, 7, 0, 1, 2, 3), __builtin_shufflevector(hi, hi, 4, 5, 6, 7, 0, 1, 2, 3));
+  fold(__builtin_shufflevector(lo, lo, 2, 3, 0, 1, 6, 7, 4, 5), __builtin_shufflevector(hi, hi, 2, 3, 0, 1, 6, 7, 4, 5));
+  fold(__builtin_shufflevector(lo, lo, 1, 0, 3, 2, 5, 4, 7, 6), __builtin_shufflevector(hi, hi, 1, 0, 3, 2, 5, 4, 7, 6));
+  *low = lo[0];
+  *high = hi[0];
+}
+
+// The rounded x of an edge's n sub-rows from x on, eight at a time: up to seven
+// values past them are written too (wrapping: they are never used).
+inline int16_t* PutRounded(int16_t* out, int32_t x, int32_t step, int n) {
   const uint32_t s = uint32_t(step);
-  const UQuad first = uint32_t(x) + 0x8000u + UQuad{0, s, 2 * s, 3 * s};
-  const UQuad second = first + 4 * s;
-  const Quad a = Quad(first) >> 16, b = Quad(second) >> 16;
-  std::memcpy(out, &a, sizeof a);
-  std::memcpy(out + 4, &b, sizeof b);
+  UQuad first = uint32_t(x) + 0x8000u + UQuad{0, s, 2 * s, 3 * s};
+  UQuad second = first + 4 * s;
+  for (int k = 0; k < n; k += 8) {
+    const Quad a = Quad(first) >> 16, b = Quad(second) >> 16;
+    const Lanes4 low = __builtin_convertvector(a, Lanes4), high = __builtin_convertvector(b, Lanes4);
+    std::memcpy(out + k, &low, sizeof low);
+    std::memcpy(out + k + 4, &high, sizeof high);
+    first += 8 * s;
+    second += 8 * s;
+  }
+  return out + n;
 }
 
 }  // namespace
@@ -53,19 +114,33 @@ void CGlyphRasteriser::StartFaceScan() {
   face_rows_left_ = scan_edges_ > 0 ? std::max(0, box_max_y_ - box_min_y_) : 0;
   face_winding_sum_ = 0;
   face_roles_stale_ = true;
+  face_x_used_ = 0;
 }
 
-// Chains starting at this sub-row join the active edges in order of x.
+// Chains starting at this sub-row join the active ones in order of x, their
+// rounded x written out.
 void CGlyphRasteriser::AddFaceArrivals(int row) {
-  ActiveEdge* const active = face_active_;
+  FaceChain* const active = face_active_;
   int n = face_active_count_;
   while (face_next_ < face_head_count_ && edges_[face_heads_[face_next_]].top >= row) {
-    const int id = face_heads_[face_next_++];
-    const Edge& e = edges_[id];
-    ActiveEdge a = {e.x, e.step, e.bottom, next_edge_[id], int8_t(e.sign), {0, 0}};
+    const int head = face_heads_[face_next_++];
+    int16_t* const start = face_x_ + face_x_used_;
+    int16_t* w = start;
+    int bottom = 0;
+    for (int id = head; id >= 0; id = next_edge_[id]) {
+      const Edge& e = edges_[id];
+      w = PutRounded(w, e.x, e.step, e.top - e.bottom + 1);
+      bottom = e.bottom;
+    }
+    face_x_used_ = int(w - face_x_);
+    const Edge& e = edges_[head];
+    const FaceChain c = {start + (e.top - row), bottom, int8_t(e.sign), {0, 0}};
+    // Ties by the next sub-row, so that chains leaving one point stay in order.
     int j = n++;
-    for (; j > 0 && active[j - 1].x > a.x; --j) active[j] = active[j - 1];
-    active[j] = a;
+    for (; j > 0 && (active[j - 1].at[0] > c.at[0] || (active[j - 1].at[0] == c.at[0] && active[j - 1].at[1] > c.at[1]));
+         --j)
+      active[j] = active[j - 1];
+    active[j] = c;
     face_winding_sum_ += e.sign;
     face_roles_stale_ = true;
   }
@@ -76,7 +151,7 @@ void CGlyphRasteriser::UpdateFaceRoles() {
   if (!face_roles_stale_) return;
   int w0 = 0, w1 = 0;
   for (int i = 0; i < face_active_count_; ++i) {
-    ActiveEdge& a = face_active_[i];
+    FaceChain& a = face_active_[i];
     const int b0 = w0, b1 = w1;
     w0 += a.sign;
     w1 -= a.sign;
@@ -86,194 +161,117 @@ void CGlyphRasteriser::UpdateFaceRoles() {
   face_roles_stale_ = false;
 }
 
-// Moves an edge past sub-row `row`: down its step, or on to the next edge of its
-// chain after its last sub-row; false when the chain ends there.
-inline bool CGlyphRasteriser::StepFaceEdge(ActiveEdge& a, int row) const {
-  if (row > a.bottom) {
-    a.x += a.step;
-    return true;
-  }
-  if (a.next < 0) return false;
-  const Edge& e = edges_[a.next];
-  a.x = e.x;
-  a.step = e.step;
-  a.bottom = e.bottom;
-  a.next = next_edge_[a.next];
-  return true;
-}
-
-// Steps an edge past sub-row `row` and stores it back among the `kept` first
-// active edges in x order; false when its chain ended. A reorder or an end makes
-// the span roles stale.
-inline bool CGlyphRasteriser::KeepStepped(ActiveEdge a, int row, int& kept, bool& stale) {
-  if (!StepFaceEdge(a, row)) {
-    stale = true;
-    return false;
-  }
-  ActiveEdge* const active = face_active_;
-  int j = kept++;
-  if (j > 0 && active[j - 1].x > a.x) {
-    for (; j > 0 && active[j - 1].x > a.x; --j) active[j] = active[j - 1];
-    stale = true;
-  }
-  active[j] = a;
-  return true;
-}
-
-// The sub-rows of one pixel row, in runs up to the next chain that joins; a
-// sub-row the run cannot start with goes alone.
+// `sub_rows` (at most 8) sub-rows into one ring row, in runs over which the
+// roles hold.
 template <int kCells>
 void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
-  while (sub_rows > 0) {
-    AddFaceArrivals(face_row_);
-    UpdateFaceRoles();
-    int run = sub_rows;
-    if (face_next_ < face_head_count_) run = std::min(run, face_row_ - edges_[face_heads_[face_next_]].top);
-    int done = ScanFaceRun<kCells>(write_row, run);
-    if (done == 0) {
-      ScanFaceSubRow<kCells>(write_row);
-      done = 1;
-    }
-    sub_rows -= done;
-  }
-}
-
-// Up to `sub_rows` (at most 8) sub-rows at once: as many from the first as keep
-// every chain going, the active edges in order of rounded x and (when both
-// orientations may fill) the leftmost alone at its rounded x. Over those the
-// roles of the first sub-row hold, since the kernels of edges at one rounded x
-// add up alike in any order. Chains hand over to their next edge within the
-// run. Returns the sub-rows done (0: none).
-template <int kCells>
-int CGlyphRasteriser::ScanFaceRun(int write_row, int sub_rows) {
-  constexpr int32_t kChainEnded = -2;
-  const int row = face_row_;
-  const int n = face_active_count_;
-  const ActiveEdge* const active = face_active_;
-  ActiveEdge* const stepped = face_stepped_;
-  RunChain* const chains = face_run_;
-  int32_t(*const at)[16] = face_at_;
-  for (;;) {
-    int run = sub_rows;
-    for (int i = 0; i < n; ++i) {
-      int32_t x = active[i].x, step = active[i].step, bottom = active[i].bottom, next = active[i].next;
-      int32_t* r = at[i];
-      int low = Rounded(x), high = low;
-      for (int k = 0;;) {
-        // Straight down to the edge's last sub-row or the run's.
-        const int straight = std::min(run, row - bottom);
-        if (k < straight) {
-          RoundedEight(r + k, x, step);
-          x = int32_t(uint32_t(x) + uint32_t(straight - k) * uint32_t(step));
-          k = straight;
-        }
-        if (k >= run) break;
-        const int end = Rounded(x);
-        r[k] = end;
-        low = std::min(low, end);
-        high = std::max(high, end);
-        ++k;
-        if (next < 0) {
-          next = kChainEnded;
-          run = k;  // the chain ends here
-          break;
-        }
-        const Edge& e = edges_[next];
-        x = e.x;
-        step = e.step;
-        bottom = e.bottom;
-        next = next_edge_[next];
-        if (k >= run) break;
-        const int start = Rounded(x);
-        low = std::min(low, start);
-        high = std::max(high, start);
-      }
-      const int final = r[run - 1];
-      int sum = 0;
-      if (run == 8) {
-        Quad a, b;
-        std::memcpy(&a, r, sizeof a);
-        std::memcpy(&b, r + 4, sizeof b);
-        a += b;
-        sum = a[0] + a[1] + a[2] + a[3];
-      } else {
-        for (int k = 0; k < run; ++k) sum += r[k];
-      }
-      chains[i] = {std::min(low, final), std::max(high, final), sum};
-      stepped[i] = {x, step, bottom, next, active[i].sign, {active[i].role[0], active[i].role[1]}};
-    }
-    // The first sub-row where the order breaks; x ranges apart need no look.
-    int good = run;
-    for (int i = 1; i < n; ++i)
-      if (chains[i - 1].high > chains[i].low)
-        for (int k = 0; k < good; ++k)
-          if (at[i - 1][k] > at[i][k]) good = k;
-    if (face_winding_sum_ == 0 && n > 0) {
-      if (n < 2) return 0;
-      if (chains[0].high >= chains[1].low)
-        for (int k = 0; k < good; ++k)
-          if (at[0][k] >= at[1][k]) good = k;
-    }
-    if (good == run && run == sub_rows) break;
-    // Again over the good sub-rows, or up to where a chain ends (the edges
-    // before it went past that).
-    sub_rows = good;
-    if (sub_rows == 0) return 0;
-  }
-  const int orientation = face_winding_sum_ == 0 && n > 0 && active[0].sign < 0 ? 1 : 0;
-
   int16_t* const ring = ring_[write_row];
+  FaceChain* const active = face_active_;
   int lo = kPositionsPerRow, hi = 0;
-  for (int i = 0; i < n; ++i)
-    if (const int role = active[i].role[orientation]) AddChainKernels<kCells>(ring, i, sub_rows, role, lo, hi);
-  ring_range_[write_row].Widen(lo, hi);
-
-  // Past the run, in order of x again.
-  int kept = 0;
-  bool stale = false;
-  for (int i = 0; i < n; ++i) {
-    const ActiveEdge& a = stepped[i];
-    if (a.next == kChainEnded) {
-      face_winding_sum_ -= a.sign;
-      stale = true;
+  int row = face_row_;
+  while (sub_rows > 0) {
+    AddFaceArrivals(row);
+    int run = sub_rows;
+    if (face_next_ < face_head_count_) run = std::min(run, row - edges_[face_heads_[face_next_]].top);
+    const int n = face_active_count_;
+    if (n == 0) {
+      row -= run;
+      sub_rows -= run;
       continue;
     }
-    int j = kept++;
-    if (j > 0 && face_active_[j - 1].x > a.x) {
-      for (; j > 0 && face_active_[j - 1].x > a.x; --j) face_active_[j] = face_active_[j - 1];
-      stale = true;
+    UpdateFaceRoles();
+    for (int i = 0; i < n; ++i) run = std::min(run, row - active[i].bottom + 1);
+    const int chains_go_on = run;  // past it a chain ends
+    // The first sub-row where the order breaks.
+    const Lanes& in_run = kFirstLanes[run];
+    Lanes first, left;
+    Load(first, active[0].at);
+    left = first;
+    for (int i = 1; i < n; ++i) {
+      Lanes right;
+      Load(right, active[i].at);
+      int lane;
+      if (FirstSetLane((left > right) & in_run, &lane)) run = std::min(run, lane);
+      left = right;
     }
-    face_active_[j] = a;
+    // Both orientations may fill: a sub-row is walked negated when its leftmost
+    // position counts negative. The orientation holds while the leftmost is alone.
+    int orientation = 0;
+    if (face_winding_sum_ == 0) {
+      Lanes second;
+      Load(second, active[1].at);
+      int lane;
+      if (FirstSetLane((first >= second) & in_run, &lane)) run = std::min(run, lane);
+      if (run > 0) {
+        orientation = active[0].sign < 0 ? 1 : 0;
+      } else {
+        // Not alone: one sub-row, by the sum of the chains at the leftmost x.
+        int count = 0;
+        for (int i = 0; i < n && active[i].at[0] == active[0].at[0]; ++i) count += active[i].sign;
+        orientation = count < 0 ? 1 : 0;
+        run = 1;
+      }
+    }
+    for (int i = 0; i < n; ++i)
+      if (const int role = active[i].role[orientation]) AddChainKernels<kCells>(ring, active[i].at, run, role, lo, hi);
+
+    // Past the run: ended chains leave, and the order is made again where it
+    // broke (within the run or just past it).
+    row -= run;
+    sub_rows -= run;
+    int kept = n;
+    if (run == chains_go_on) {
+      kept = 0;
+      for (int i = 0; i < n; ++i) {
+        if (active[i].bottom > row) {
+          face_winding_sum_ -= active[i].sign;
+          continue;
+        }
+        active[kept++] = active[i];
+      }
+      if (kept != n) face_roles_stale_ = true;
+      face_active_count_ = kept;
+    }
+    for (int i = 0; i < kept; ++i) active[i].at += run;
+    for (int i = 1; i < kept; ++i) {
+      if (active[i - 1].at[0] <= active[i].at[0]) continue;
+      const FaceChain c = active[i];
+      int j = i;
+      for (; j > 0 && active[j - 1].at[0] > c.at[0]; --j) active[j] = active[j - 1];
+      active[j] = c;
+      face_roles_stale_ = true;
+    }
   }
-  face_active_count_ = kept;
-  face_row_ = row - sub_rows;
-  if (stale) face_roles_stale_ = true;
-  return sub_rows;
+  face_row_ = row;
+  ring_range_[write_row].Widen(lo, hi);
 }
 
-// Active edge i's kernels at its rounded x of each sub-row of the run, by `role`.
+// A chain's kernels at its rounded x of each sub-row of the run, by `role`.
 template <int kCells>
-inline void CGlyphRasteriser::AddChainKernels(int16_t* ring, int i, int sub_rows, int role, int& lo, int& hi) const {
-  const int32_t* const at = face_at_[i];
-  const RunChain& chain = face_run_[i];
+inline void CGlyphRasteriser::AddChainKernels(int16_t* ring, const int16_t* at, int sub_rows, int role, int& lo,
+                                              int& hi) const {
+  const Lanes& in_run = kFirstLanes[sub_rows];
+  Lanes x, x0;
+  Load(x, at);
+  Splat(x0, at[0]);
+  int low, high;
+  LaneBounds((x & in_run) | (x0 & ~in_run), &low, &high);
   if (phase_spread_ == 0) {
     // Spread row 0's kernel: 15 - 2u at the pixel of v = x - 1 and 1 + 2u right
     // of it, u being v's eighth within that pixel.
-    const int p = (chain.low - 1) >> 3, last = (chain.high - 1) >> 3;
+    const int p = (low - 1) >> 3, last = (high - 1) >> 3;
     const int m = sub_rows;
-    const int eighths = chain.sum - m - 8 * m * p;  // the u, from pixel p
+    Lanes base;
+    Splat(base, 1 + 8 * p);
+    const Lanes u = (x - base) & in_run;  // the eighths from pixel p
     if (last == p) {
+      const int eighths = LaneSum(u);
       ring[p] = int16_t(ring[p] + role * (15 * m - 2 * eighths));
       ring[p + 1] = int16_t(ring[p + 1] + role * (m + 2 * eighths));
     } else if (last == p + 1) {
       // u 8..15 lie in pixel p + 1: 31 - 2u there and 2u - 15 right of it.
-      int right = 0, right_eighths = 0;
-      for (int k = 0; k < m; ++k) {
-        const int u = at[k] - 1 - 8 * p;
-        const int h = u >> 3;
-        right += h;
-        right_eighths += u & -h;
-      }
+      const Lanes h = u >> 3;
+      const int right = LaneSum(h), eighths = LaneSum(u), right_eighths = LaneSum(u & -h);
       const int left = m - right, left_eighths = eighths - right_eighths;
       ring[p] = int16_t(ring[p] + role * (15 * left - 2 * left_eighths));
       ring[p + 1] = int16_t(ring[p + 1] + role * (left + 2 * left_eighths + 31 * right - 2 * right_eighths));
@@ -291,15 +289,15 @@ inline void CGlyphRasteriser::AddChainKernels(int16_t* ring, int i, int sub_rows
   }
   constexpr int kPlaced = kCells + 2;
   constexpr int kLanes = (kPlaced + 7) / 8;
-  const int left = chain.low >> 3;
-  if ((chain.high >> 3) - left <= 1) {
+  const int left = low >> 3;
+  if ((high >> 3) - left <= 1) {
     // At most 8 sub-rows of at most 171 per cell: the sums fit 16 bits.
     Lanes sum[kLanes] = {};
     for (int k = 0; k < sub_rows; ++k) {
       const int16_t* placed = placed_cells_[at[k] & 7][(at[k] >> 3) - left];
       for (int v = 0; v < kLanes; ++v) {
         Lanes part;
-        std::memcpy(&part, placed + 8 * v, sizeof part);
+        Load(part, placed + 8 * v);
         sum[v] += part;
       }
     }
@@ -307,7 +305,7 @@ inline void CGlyphRasteriser::AddChainKernels(int16_t* ring, int i, int sub_rows
     int16_t* cells_at = ring + base;
     for (int v = 0; v < kLanes; ++v) {
       Lanes cells;
-      std::memcpy(&cells, cells_at + 8 * v, sizeof cells);
+      Load(cells, cells_at + 8 * v);
       cells = role > 0 ? cells + sum[v] : cells - sum[v];
       std::memcpy(cells_at + 8 * v, &cells, sizeof cells);
     }
@@ -323,48 +321,6 @@ inline void CGlyphRasteriser::AddChainKernels(int16_t* ring, int i, int sub_rows
     lo = std::min(lo, p);
     hi = std::max(hi, p + kCells);
   }
-}
-
-// One sub-row.
-template <int kCells>
-void CGlyphRasteriser::ScanFaceSubRow(int write_row) {
-  const int row = face_row_--;
-  AddFaceArrivals(row);
-  UpdateFaceRoles();
-  ActiveEdge* const active = face_active_;
-  const int n = face_active_count_;
-  if (n == 0) return;
-  // Both orientations fill: a sub-row whose crossings sum to 0 and whose leftmost
-  // position counts negative is walked negated.
-  int orientation = 0;
-  if (face_winding_sum_ == 0) {
-    const int first = Rounded(active[0].x);
-    int count = active[0].sign;
-    for (int i = 1; i < n && Rounded(active[i].x) == first; ++i) count += active[i].sign;
-    orientation = count < 0 ? 1 : 0;
-  }
-  int16_t* const ring = ring_[write_row];
-  int lo = kPositionsPerRow, hi = 0;
-  int kept = 0;
-  int sum = face_winding_sum_;
-  bool stale = false;
-  for (int i = 0; i < n; ++i) {
-    ActiveEdge a = active[i];
-    if (const int role = a.role[orientation]) {
-      const int at_x = Rounded(a.x);
-      const int p = (at_x >> 3) + phase_[at_x & 7].offset;
-      const int16_t* cells = kernel_cells_[at_x & 7];
-      int16_t* at = ring + p;
-      for (int k = 0; k < kCells; ++k) at[k] = int16_t(at[k] + role * cells[k]);
-      lo = std::min(lo, p);
-      hi = std::max(hi, p + kCells);
-    }
-    if (!KeepStepped(a, row, kept, stale)) sum -= a.sign;
-  }
-  face_active_count_ = kept;
-  face_winding_sum_ = sum;
-  if (stale) face_roles_stale_ = true;
-  ring_range_[write_row].Widen(lo, hi);
 }
 
 template void CGlyphRasteriser::ScanFaceRows<4>(int, int);

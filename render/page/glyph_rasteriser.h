@@ -124,13 +124,12 @@ class CGlyphRasteriser {
     uint16_t span;
     uint8_t tail;
   };
-  // An edge while it is scanned for a face: its x at the sub-row, what it is to
-  // the spans of the sub-row (+1 start, -1 end, 0 inside) for either orientation.
-  struct ActiveEdge {
-    int32_t x;
-    int32_t step;
-    int32_t bottom;
-    int32_t next;  // the edge continuing this one below its last sub-row, or -1
+  // A chain (edges of one contour in a row, going down) while a face is
+  // scanned: its rounded x from the current sub-row down, and what it is to the
+  // spans of a sub-row (+1 start, -1 end, 0 inside) for either orientation.
+  struct FaceChain {
+    const int16_t* at;
+    int32_t bottom;  // its last sub-row
     int8_t sign;
     int8_t role[2];
   };
@@ -153,18 +152,11 @@ class CGlyphRasteriser {
   bool CanScanFaceDirectly() const;
   void StartFaceScan();
   template <int kCells>
-  void ScanFaceSubRow(int write_row);
-  template <int kCells>
   void ScanFaceRows(int write_row, int sub_rows);
   template <int kCells>
-  int ScanFaceRun(int write_row, int sub_rows);
-  struct RunChain;
-  template <int kCells>
-  void AddChainKernels(int16_t* ring, int i, int sub_rows, int role, int& lo, int& hi) const;
+  void AddChainKernels(int16_t* ring, const int16_t* at, int sub_rows, int role, int& lo, int& hi) const;
   void AddFaceArrivals(int row);
   void UpdateFaceRoles();
-  bool StepFaceEdge(ActiveEdge& a, int row) const;
-  bool KeepStepped(ActiveEdge a, int row, int& kept, bool& stale);
   void AddContourEdges(const int32_t* points, int n, int sign);
   void LinkEdges(int upper, int lower);
   int CodeSingleRow(int write_row, uint8_t*& w, uint8_t* limit, int shift, int* any, int* coded_end);
@@ -206,22 +198,18 @@ class CGlyphRasteriser {
   bool crossings_ready_ = false;
   bool faces_from_list_ = false;
 
-  // Direct scanning of a face's edges, sub-row by sub-row, without the crossing list.
-  ActiveEdge face_active_[kMaxActiveEdges];
+  // Direct scanning of a face's chains, in runs of sub-rows, without the crossing list.
+  FaceChain face_active_[kMaxActiveEdges];
   int face_active_count_ = 0;
   int face_next_ = 0;
   int face_row_ = 0;
   int face_rows_left_ = 0;
   int face_winding_sum_ = 0;
   bool face_roles_stale_ = true;
-  // A run of sub-rows: each active edge past the run, its rounded x per sub-row,
-  // their smallest, largest and sum.
-  struct RunChain {
-    int32_t low, high, sum;
-  };
-  ActiveEdge face_stepped_[kMaxActiveEdges];
-  RunChain face_run_[kMaxActiveEdges];
-  int32_t face_at_[kMaxActiveEdges][16];  // 8 and room for a whole 8 more
+  // The rounded x of every chain's sub-rows, written as it joins (at most
+  // scan_crossings_, and room for reading and writing eight at a time).
+  int16_t face_x_[kMaxCrossings + 16] = {};
+  int face_x_used_ = 0;
 
   // Coverage.
   PhaseEntry phase_[8] = {};
