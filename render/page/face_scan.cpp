@@ -25,8 +25,6 @@ constexpr int kPositionsPerRow = CGlyphRasteriser::kRowPositions;
 // Eight sub-rows of 16-bit values at once (plain code where the target has no
 // vectors; never passed by value, which would differ between such targets).
 typedef int16_t Lanes __attribute__((vector_size(16)));
-typedef int16_t Lanes4 __attribute__((vector_size(8)));
-typedef int32_t Quad __attribute__((vector_size(16)));
 typedef uint32_t UQuad __attribute__((vector_size(16)));
 
 // Lanes 0..n-1 set.
@@ -58,13 +56,6 @@ inline bool FirstSetLane(const Lanes& mask, int* lane) {
   return false;
 }
 
-inline int LaneSum(const Lanes& v) {
-  Lanes s = v + __builtin_shufflevector(v, v, 4, 5, 6, 7, 0, 1, 2, 3);
-  s += __builtin_shufflevector(s, s, 2, 3, 0, 1, 6, 7, 4, 5);
-  s += __builtin_shufflevector(s, s, 1, 0, 3, 2, 5, 4, 7, 6);
-  return s[0];
-}
-
 // Smallest and largest lane.
 inline void LaneBounds(const Lanes& v, int* low, int* high) {
   Lanes lo = v, hi = v;
@@ -81,20 +72,88 @@ inline void LaneBounds(const Lanes& v, int* low, int* high) {
 }
 
 // The rounded x of an edge's n sub-rows from x on, eight at a time: up to seven
-// values past them are written too (wrapping: they are never used).
+// values past them are written too (wrapping: they are never used). x lies in
+// 0..32765 eighths, so its rounded value is the high half of x + 0x8000.
 inline int16_t* PutRounded(int16_t* out, int32_t x, int32_t step, int n) {
   const uint32_t s = uint32_t(step);
   UQuad first = uint32_t(x) + 0x8000u + UQuad{0, s, 2 * s, 3 * s};
   UQuad second = first + 4 * s;
   for (int k = 0; k < n; k += 8) {
-    const Quad a = Quad(first) >> 16, b = Quad(second) >> 16;
-    const Lanes4 low = __builtin_convertvector(a, Lanes4), high = __builtin_convertvector(b, Lanes4);
-    std::memcpy(out + k, &low, sizeof low);
-    std::memcpy(out + k + 4, &high, sizeof high);
+    const Lanes a = Lanes(first), b = Lanes(second);
+    const Lanes high = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+    std::memcpy(out + k, &high, sizeof high);
     first += 8 * s;
     second += 8 * s;
   }
   return out + n;
+}
+
+// Sum of lanes that each hold 0..1023 (no carries between them).
+inline int SmallLaneSum(const Lanes& v) {
+  uint64_t words[2];
+  std::memcpy(words, &v, sizeof words);
+  return int(((words[0] + words[1]) * 0x0001000100010001ull) >> 48);
+}
+
+inline bool AnyLane(const Lanes& v) {
+  uint64_t words[2];
+  std::memcpy(words, &v, sizeof words);
+  return (words[0] | words[1]) != 0;
+}
+
+// Spread row 0's kernel, one sub-row at a time: 15 - 2u at the pixel of v = x - 1
+// and 1 + 2u right of it, u being v's eighth within that pixel.
+void AddTwoCellKernelsEach(int16_t* ring, const int16_t* at, int m, int role, int& lo, int& hi) {
+  for (int k = 0; k < m; ++k) {
+    const int v = at[k] - 1, c = v >> 3, u = v & 7;
+    ring[c] = int16_t(ring[c] + role * (15 - 2 * u));
+    ring[c + 1] = int16_t(ring[c + 1] + role * (1 + 2 * u));
+    lo = std::min(lo, c);
+    hi = std::max(hi, c + 2);
+  }
+}
+
+// The same summed over the run in closed form while the chain keeps within two
+// pixels p and p + 1: there 15 - 2u at p and 1 + 2u at p + 1 for u 0..7, and
+// for u 8..15 (in pixel p + 1) 31 - 2u at p + 1 and 2u - 15 right of it.
+void AddTwoCellKernelsAcross(int16_t* ring, const int16_t* at, int m, int role, int& lo, int& hi) {
+  const Lanes& in_run = kFirstLanes[m];
+  int p = (at[0] - 1) >> 3;
+  Lanes x, base;
+  Load(x, at);
+  Splat(base, 1 + 8 * p);
+  Lanes u = (x - base) & in_run;  // the eighths from the first sub-row's pixel
+  const Lanes zero = {};
+  if (AnyLane(u < zero)) {  // a sub-row lies further left: count from the pixel before
+    Splat(base, 8);
+    u = (u + base) & in_run;
+    --p;
+  }
+  const Lanes h = u >> 3;  // 1 in pixel p + 1
+  if (AnyLane(h >> 1)) return AddTwoCellKernelsEach(ring, at, m, role, lo, hi);
+  const int both = SmallLaneSum(u + (h << 8));  // every sum is at most 8 x 15
+  const int eighths = both & 255, right = both >> 8, right_eighths = SmallLaneSum(u & -h);
+  const int left = m - right, left_eighths = eighths - right_eighths;
+  ring[p] = int16_t(ring[p] + role * (15 * left - 2 * left_eighths));
+  ring[p + 1] = int16_t(ring[p + 1] + role * (left + 2 * left_eighths + 31 * right - 2 * right_eighths));
+  ring[p + 2] = int16_t(ring[p + 2] + role * (2 * right_eighths - 15 * right));
+  lo = std::min(lo, p);
+  hi = std::max(hi, p + 3);
+}
+
+// The common case inline: the chain stays in one pixel over the run.
+inline void AddTwoCellKernels(int16_t* ring, const int16_t* at, int m, int role, int& lo, int& hi) {
+  const int p = (at[0] - 1) >> 3;
+  Lanes x, base;
+  Load(x, at);
+  Splat(base, 1 + 8 * p);
+  const Lanes u = (x - base) & kFirstLanes[m];
+  if (AnyLane(u >> 3)) return AddTwoCellKernelsAcross(ring, at, m, role, lo, hi);
+  const int eighths = SmallLaneSum(u);
+  ring[p] = int16_t(ring[p] + role * (15 * m - 2 * eighths));
+  ring[p + 1] = int16_t(ring[p + 1] + role * (m + 2 * eighths));
+  lo = std::min(lo, p);
+  hi = std::max(hi, p + 2);
 }
 
 }  // namespace
@@ -115,6 +174,8 @@ void CGlyphRasteriser::StartFaceScan() {
   face_winding_sum_ = 0;
   face_roles_stale_ = true;
   face_x_used_ = 0;
+  face_next_top_ = face_head_count_ > 0 ? edges_[face_heads_[0]].top : kNoFaceChain;
+  face_max_bottom_ = kNoFaceChain;
 }
 
 // Chains starting at this sub-row join the active ones in order of x, their
@@ -122,8 +183,9 @@ void CGlyphRasteriser::StartFaceScan() {
 void CGlyphRasteriser::AddFaceArrivals(int row) {
   FaceChain* const active = face_active_;
   int n = face_active_count_;
-  while (face_next_ < face_head_count_ && edges_[face_heads_[face_next_]].top >= row) {
+  while (face_next_top_ >= row) {
     const int head = face_heads_[face_next_++];
+    face_next_top_ = face_next_ < face_head_count_ ? edges_[face_heads_[face_next_]].top : kNoFaceChain;
     int16_t* const start = face_x_ + face_x_used_;
     int16_t* w = start;
     int bottom = 0;
@@ -142,6 +204,7 @@ void CGlyphRasteriser::AddFaceArrivals(int row) {
       active[j] = active[j - 1];
     active[j] = c;
     face_winding_sum_ += e.sign;
+    face_max_bottom_ = std::max(face_max_bottom_, bottom);
     face_roles_stale_ = true;
   }
   face_active_count_ = n;
@@ -167,12 +230,12 @@ template <int kCells>
 void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
   int16_t* const ring = ring_[write_row];
   FaceChain* const active = face_active_;
+  const bool two_cells = phase_spread_ == 0;
   int lo = kPositionsPerRow, hi = 0;
   int row = face_row_;
   while (sub_rows > 0) {
-    AddFaceArrivals(row);
-    int run = sub_rows;
-    if (face_next_ < face_head_count_) run = std::min(run, row - edges_[face_heads_[face_next_]].top);
+    if (face_next_top_ >= row) AddFaceArrivals(row);
+    int run = std::min(sub_rows, row - face_next_top_);
     const int n = face_active_count_;
     if (n == 0) {
       row -= run;
@@ -180,27 +243,26 @@ void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
       continue;
     }
     UpdateFaceRoles();
-    for (int i = 0; i < n; ++i) run = std::min(run, row - active[i].bottom + 1);
-    const int chains_go_on = run;  // past it a chain ends
+    run = std::min(run, row + 1 - face_max_bottom_);  // past it a chain ends
     // The first sub-row where the order breaks.
     const Lanes& in_run = kFirstLanes[run];
-    Lanes first, left;
+    Lanes first, left, broken = {};
     Load(first, active[0].at);
     left = first;
     for (int i = 1; i < n; ++i) {
       Lanes right;
       Load(right, active[i].at);
-      int lane;
-      if (FirstSetLane((left > right) & in_run, &lane)) run = std::min(run, lane);
+      broken |= left > right;
       left = right;
     }
+    int lane;
+    if (FirstSetLane(broken & in_run, &lane)) run = lane;
     // Both orientations may fill: a sub-row is walked negated when its leftmost
     // position counts negative. The orientation holds while the leftmost is alone.
     int orientation = 0;
     if (face_winding_sum_ == 0) {
       Lanes second;
       Load(second, active[1].at);
-      int lane;
       if (FirstSetLane((first >= second) & in_run, &lane)) run = std::min(run, lane);
       if (run > 0) {
         orientation = active[0].sign < 0 ? 1 : 0;
@@ -212,33 +274,42 @@ void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
         run = 1;
       }
     }
-    for (int i = 0; i < n; ++i)
-      if (const int role = active[i].role[orientation]) AddChainKernels<kCells>(ring, active[i].at, run, role, lo, hi);
+    if (two_cells) {
+      for (int i = 0; i < n; ++i)
+        if (const int role = active[i].role[orientation]) AddTwoCellKernels(ring, active[i].at, run, role, lo, hi);
+    } else {
+      for (int i = 0; i < n; ++i)
+        if (const int role = active[i].role[orientation])
+          AddChainKernels<kCells>(ring, active[i].at, run, role, lo, hi);
+    }
 
     // Past the run: ended chains leave, and the order is made again where it
     // broke (within the run or just past it).
     row -= run;
     sub_rows -= run;
-    int kept = n;
-    if (run == chains_go_on) {
-      kept = 0;
-      for (int i = 0; i < n; ++i) {
-        if (active[i].bottom > row) {
-          face_winding_sum_ -= active[i].sign;
-          continue;
-        }
-        active[kept++] = active[i];
+    int kept = 0, max_bottom = kNoFaceChain;
+    bool reorder = false;
+    for (int i = 0; i < n; ++i) {
+      FaceChain c = active[i];
+      if (c.bottom > row) {
+        face_winding_sum_ -= c.sign;
+        continue;
       }
-      if (kept != n) face_roles_stale_ = true;
-      face_active_count_ = kept;
+      c.at += run;
+      max_bottom = std::max(max_bottom, c.bottom);
+      reorder |= kept > 0 && active[kept - 1].at[0] > c.at[0];
+      active[kept++] = c;
     }
-    for (int i = 0; i < kept; ++i) active[i].at += run;
-    for (int i = 1; i < kept; ++i) {
-      if (active[i - 1].at[0] <= active[i].at[0]) continue;
-      const FaceChain c = active[i];
-      int j = i;
-      for (; j > 0 && active[j - 1].at[0] > c.at[0]; --j) active[j] = active[j - 1];
-      active[j] = c;
+    if (kept != n) face_roles_stale_ = true;
+    face_active_count_ = kept;
+    face_max_bottom_ = max_bottom;
+    if (reorder) {
+      for (int i = 1; i < kept; ++i) {
+        const FaceChain c = active[i];
+        int j = i;
+        for (; j > 0 && active[j - 1].at[0] > c.at[0]; --j) active[j] = active[j - 1];
+        active[j] = c;
+      }
       face_roles_stale_ = true;
     }
   }
@@ -246,7 +317,8 @@ void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
   ring_range_[write_row].Widen(lo, hi);
 }
 
-// A chain's kernels at its rounded x of each sub-row of the run, by `role`.
+// A chain's kernels at its rounded x of each sub-row of the run, by `role`
+// (spreads of more than two cells).
 template <int kCells>
 inline void CGlyphRasteriser::AddChainKernels(int16_t* ring, const int16_t* at, int sub_rows, int role, int& lo,
                                               int& hi) const {
@@ -256,37 +328,6 @@ inline void CGlyphRasteriser::AddChainKernels(int16_t* ring, const int16_t* at, 
   Splat(x0, at[0]);
   int low, high;
   LaneBounds((x & in_run) | (x0 & ~in_run), &low, &high);
-  if (phase_spread_ == 0) {
-    // Spread row 0's kernel: 15 - 2u at the pixel of v = x - 1 and 1 + 2u right
-    // of it, u being v's eighth within that pixel.
-    const int p = (low - 1) >> 3, last = (high - 1) >> 3;
-    const int m = sub_rows;
-    Lanes base;
-    Splat(base, 1 + 8 * p);
-    const Lanes u = (x - base) & in_run;  // the eighths from pixel p
-    if (last == p) {
-      const int eighths = LaneSum(u);
-      ring[p] = int16_t(ring[p] + role * (15 * m - 2 * eighths));
-      ring[p + 1] = int16_t(ring[p + 1] + role * (m + 2 * eighths));
-    } else if (last == p + 1) {
-      // u 8..15 lie in pixel p + 1: 31 - 2u there and 2u - 15 right of it.
-      const Lanes h = u >> 3;
-      const int right = LaneSum(h), eighths = LaneSum(u), right_eighths = LaneSum(u & -h);
-      const int left = m - right, left_eighths = eighths - right_eighths;
-      ring[p] = int16_t(ring[p] + role * (15 * left - 2 * left_eighths));
-      ring[p + 1] = int16_t(ring[p + 1] + role * (left + 2 * left_eighths + 31 * right - 2 * right_eighths));
-      ring[p + 2] = int16_t(ring[p + 2] + role * (2 * right_eighths - 15 * right));
-    } else {
-      for (int k = 0; k < m; ++k) {
-        const int v = at[k] - 1, c = v >> 3, u = v & 7;
-        ring[c] = int16_t(ring[c] + role * (15 - 2 * u));
-        ring[c + 1] = int16_t(ring[c + 1] + role * (1 + 2 * u));
-      }
-    }
-    lo = std::min(lo, p);
-    hi = std::max(hi, last + 2);
-    return;
-  }
   constexpr int kPlaced = kCells + 2;
   constexpr int kLanes = (kPlaced + 7) / 8;
   const int left = low >> 3;

@@ -202,6 +202,9 @@ class CGlyphRasteriser {
   FaceChain face_active_[kMaxActiveEdges];
   int face_active_count_ = 0;
   int face_next_ = 0;
+  static constexpr int kNoFaceChain = -(1 << 30);
+  int face_next_top_ = kNoFaceChain;    // top of the next chain to join
+  int face_max_bottom_ = kNoFaceChain;  // the active chains' highest last sub-row
   int face_row_ = 0;
   int face_rows_left_ = 0;
   int face_winding_sum_ = 0;
