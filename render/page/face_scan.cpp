@@ -211,7 +211,6 @@ void CGlyphRasteriser::AddFaceArrivals(int row) {
 }
 
 void CGlyphRasteriser::UpdateFaceRoles() {
-  if (!face_roles_stale_) return;
   int w0 = 0, w1 = 0;
   for (int i = 0; i < face_active_count_; ++i) {
     FaceChain& a = face_active_[i];
@@ -242,7 +241,7 @@ void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
       sub_rows -= run;
       continue;
     }
-    UpdateFaceRoles();
+    if (face_roles_stale_) UpdateFaceRoles();
     run = std::min(run, row + 1 - face_max_bottom_);  // past it a chain ends
     // The first sub-row where the order breaks.
     const Lanes& in_run = kFirstLanes[run];
@@ -274,35 +273,48 @@ void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
         run = 1;
       }
     }
-    if (two_cells) {
-      for (int i = 0; i < n; ++i)
-        if (const int role = active[i].role[orientation]) AddTwoCellKernels(ring, active[i].at, run, role, lo, hi);
-    } else {
-      for (int i = 0; i < n; ++i)
-        if (const int role = active[i].role[orientation])
-          AddChainKernels<kCells>(ring, active[i].at, run, role, lo, hi);
-    }
+    const auto add_kernels = [&](const FaceChain& c) {
+      if (const int role = c.role[orientation]) {
+        if (two_cells) {
+          AddTwoCellKernels(ring, c.at, run, role, lo, hi);
+        } else {
+          AddChainKernels<kCells>(ring, c.at, run, role, lo, hi);
+        }
+      }
+    };
 
     // Past the run: ended chains leave, and the order is made again where it
     // broke (within the run or just past it).
+    const bool chain_ends = run == row + 1 - face_max_bottom_;
     row -= run;
     sub_rows -= run;
-    int kept = 0, max_bottom = kNoFaceChain;
+    int kept = n;
     bool reorder = false;
-    for (int i = 0; i < n; ++i) {
-      FaceChain c = active[i];
-      if (c.bottom > row) {
-        face_winding_sum_ -= c.sign;
-        continue;
+    if (!chain_ends) {
+      for (int i = 0; i < n; ++i) {
+        add_kernels(active[i]);
+        active[i].at += run;
+        reorder |= i > 0 && active[i - 1].at[0] > active[i].at[0];
       }
-      c.at += run;
-      max_bottom = std::max(max_bottom, c.bottom);
-      reorder |= kept > 0 && active[kept - 1].at[0] > c.at[0];
-      active[kept++] = c;
+    } else {
+      kept = 0;
+      int max_bottom = kNoFaceChain;
+      for (int i = 0; i < n; ++i) {
+        FaceChain c = active[i];
+        add_kernels(c);
+        if (c.bottom > row) {
+          face_winding_sum_ -= c.sign;
+          continue;
+        }
+        c.at += run;
+        max_bottom = std::max(max_bottom, c.bottom);
+        reorder |= kept > 0 && active[kept - 1].at[0] > c.at[0];
+        active[kept++] = c;
+      }
+      face_roles_stale_ = true;
+      face_active_count_ = kept;
+      face_max_bottom_ = max_bottom;
     }
-    if (kept != n) face_roles_stale_ = true;
-    face_active_count_ = kept;
-    face_max_bottom_ = max_bottom;
     if (reorder) {
       for (int i = 1; i < kept; ++i) {
         const FaceChain c = active[i];
