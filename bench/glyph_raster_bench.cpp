@@ -2,6 +2,8 @@
 // typeface maker, at 24, 48 and 96 pixels, against FreeType rendering the same
 // font at the same pixel sizes to 8-bit coverage. BM_Ratio runs both in turn
 // and reports glyphs per second of each and Glyphane's over FreeType's.
+// BM_EdgedGlyph builds a face and an edge rendering of each character, as a
+// page's edged cells are built.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -121,5 +123,36 @@ void BM_Ratio(benchmark::State& state) {
   state.counters["ratio"] = ours_rate / theirs_rate;
 }
 BENCHMARK(BM_Ratio)->Arg(24)->Arg(48)->Arg(96);
+
+// Args: pixel size, edge kind, style, size, edge spread. Each character is built
+// from an empty cache (face and edge); kind 0 builds the face alone.
+void BM_EdgedGlyph(benchmark::State& state) {
+  if (!Shared().loaded) return state.SkipWithError("no typeface fixture");
+  TextObject o = ObjectOfSize(int(state.range(0)));
+  o.edgeKind = uint8_t(state.range(1));
+  o.edgeStyle = uint8_t(state.range(2));
+  o.edgeSize = uint8_t(state.range(3));
+  o.edgeSpread = uint8_t(state.range(4));
+  for (auto _ : state) {
+    for (uint16_t c = 32; c < 127; ++c) {
+      g_CharacterCache.Clear();
+      g_CharacterCache.CompactPool(kCompactReset);
+      o.code = c;
+      o.cacheEntry = 0;
+      benchmark::DoNotOptimize(g_GlyphRasteriser.BuildCharacter(o, 1));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 95);
+}
+BENCHMARK(BM_EdgedGlyph)
+    ->ArgNames({"px", "kind", "style", "size", "spread"})
+    ->Args({24, 0, 0, 0, 1})   // the face alone
+    ->Args({24, 4, 0, 2, 1})   // a page's outline of 2 pixels
+    ->Args({24, 4, 0, 4, 1})
+    ->Args({24, 8, 0, 3, 1})   // extrusion to the lower right
+    ->Args({24, 9, 0, 3, 4})   // a soft drop shadow
+    ->Args({24, 10, 1, 2, 1})  // widened sweep down
+    ->Args({48, 4, 0, 2, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
