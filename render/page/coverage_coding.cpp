@@ -52,6 +52,72 @@ int SortAndMerge(Crossing* c, int n) {
   return m;
 }
 
+// An edge whose sub-rows each wind 0 or more everywhere is positive exactly on
+// the union of the spans of the sub-rows in its window. The sweep keeps those
+// spans per sub-row and, for a sliding window of `sweep` sub-rows, the unions
+// of each block of `sweep` sub-rows from every sub-row to its end (suffixes)
+// and from its start to the current sub-row (prefix): a window is one suffix
+// and one prefix.
+struct Span {
+  uint16_t start, end;  // count-row positions, [start, end)
+};
+
+struct EdgeSweep {
+  static constexpr int kRows = 16384;
+  static constexpr int kSpans = 32768;
+  static constexpr int kBlockSpans = 16384;
+  static constexpr int kMaxSweep = 4096;
+  static constexpr int kMaxRowCrossings = 512;
+  int rows = 0;
+  int sweep = 1;
+  int32_t row_first[kRows + 1];
+  Span spans[kSpans];
+  // Suffix unions of the last complete block, by index in the block.
+  int32_t suffix_first[kMaxSweep];
+  int32_t suffix_count[kMaxSweep];
+  Span suffix[kBlockSpans];
+  Span prefix[2][kBlockSpans];
+  int prefix_count = 0;
+  int prefix_list = 0;
+
+  const Span* RowSpans(int row, int* n) const {
+    if (row >= rows) {
+      *n = 0;
+      return spans;
+    }
+    *n = row_first[row + 1] - row_first[row];
+    return spans + row_first[row];
+  }
+};
+
+EdgeSweep g_sweep;  // one edge rendering at a time
+
+// The union of two span lists in rising order, as spans neither overlapping nor
+// touching, handed to `out` in order.
+template <typename Out>
+void UniteSpans(const Span* a, int na, const Span* b, int nb, Out out) {
+  int i = 0, j = 0;
+  bool open = false;
+  Span run = {0, 0};
+  while (i < na || j < nb) {
+    const Span next = (j >= nb || (i < na && a[i].start <= b[j].start)) ? a[i++] : b[j++];
+    if (open && next.start <= run.end) {
+      if (next.end > run.end) run.end = next.end;
+    } else {
+      if (open) out(run);
+      run = next;
+      open = true;
+    }
+  }
+  if (open) out(run);
+}
+
+int UniteInto(const Span* a, int na, const Span* b, int nb, Span* to) {
+  int n = 0;
+  UniteSpans(a, na, b, nb, [&](Span s) { to[n++] = s; });
+  return n;
+}
+
 }  // namespace
 
 int CGlyphRasteriser::SpreadSetup(int spread) {
@@ -197,6 +263,115 @@ void CGlyphRasteriser::AccumulateEdgeRow(int write_row, int shift) {
   }
 }
 
+// Spans of every sub-row of the crossing list, as the count row would take
+// them; false when the sweep cannot stand in for the count row (a sub-row that
+// winds below 0 or does not close, a position outside the row, counts that
+// could pass 16 bits, or scratch too small).
+bool CGlyphRasteriser::PrepareSweptSpans() {
+  EdgeSweep& sw = g_sweep;
+  const EdgeProfile& profile = working_profile_;
+  if (profile.sweep < 1 || profile.sweep > EdgeSweep::kMaxSweep) return false;
+  sw.sweep = profile.sweep;
+  sw.rows = 0;
+  sw.prefix_count = 0;
+  int n_spans = 0, block_bound = 0, widest = 0;
+  int shift = profile.base;
+  Crossing c[EdgeSweep::kMaxRowCrossings];
+  for (const int16_t* p = crossings_; *p != kCrossingEndList; shift += profile.drift) {
+    if (sw.rows == EdgeSweep::kRows) return false;
+    sw.row_first[sw.rows] = n_spans;
+    int sum = 0, nearest = 0, nearest_x = 1 << 30, n = 0;
+    const int16_t* const row = p;
+    for (; *p != kCrossingEndRow && *p != kCrossingEndList; ++p, ++n) {
+      const int x = *p > 0 ? *p : -*p;
+      sum += *p > 0 ? 1 : -1;
+      if (x < nearest_x) {
+        nearest_x = x;
+        nearest = *p;
+      }
+    }
+    if (*p == kCrossingEndRow) ++p;
+    if (n > EdgeSweep::kMaxRowCrossings) return false;
+    widest = std::max(widest, n);
+    const int sign = (sum == 0 && nearest < 0) ? -1 : 1;
+    for (int i = 0; i < n; ++i) {
+      const int v = sign * row[i];
+      const int at = (v > 0 ? v : -v) + shift + (v > 0 ? profile.start_shift : profile.end_shift);
+      if (at < 0 || at >= kCountPositions) return false;
+      c[i] = {at, v > 0 ? 1 : -1};
+    }
+    n = SortAndMerge(c, n);
+    int winding = 0, start = 0;
+    for (int i = 0; i < n; ++i) {
+      const int before = winding;
+      winding += c[i].count;
+      if (winding < 0) return false;
+      if (before == 0 && winding > 0) {
+        start = c[i].x;
+      } else if (before > 0 && winding == 0) {
+        if (n_spans == EdgeSweep::kSpans) return false;
+        sw.spans[n_spans++] = {uint16_t(start), uint16_t(c[i].x)};
+      }
+    }
+    if (winding != 0) return false;
+    // What one block's prefix and suffix unions can hold at most.
+    const int in_block = sw.rows % sw.sweep;
+    if (in_block == 0) block_bound = 0;
+    const int row_spans = n_spans - sw.row_first[sw.rows];
+    block_bound += (in_block + 1) * row_spans;
+    if (block_bound > EdgeSweep::kBlockSpans) return false;
+    ++sw.rows;
+  }
+  sw.row_first[sw.rows] = n_spans;
+  return int64_t(widest) * sw.sweep <= 32767;
+}
+
+// The kernels of sub-row `row` of the sweep: the union of the spans of the
+// sub-rows in its window, at positions minus `shift`.
+void CGlyphRasteriser::AddSweptRow(int write_row, int row, int shift) {
+  EdgeSweep& sw = g_sweep;
+  const int sweep = sw.sweep;
+  const int in_block = row % sweep;
+  int rn;
+  const Span* rs = sw.RowSpans(row, &rn);
+  Span* prefix = sw.prefix[sw.prefix_list];
+  if (in_block == 0) {
+    if (row > 0) {
+      // The block before is complete: its suffix unions, from its end back.
+      const int first = row - sweep;
+      int n = 0, prev = 0, prev_n = 0;
+      for (int k = sweep - 1; k >= 1; --k) {
+        int kn;
+        const Span* ks = sw.RowSpans(first + k, &kn);
+        const int m = UniteInto(ks, kn, sw.suffix + prev, prev_n, sw.suffix + n);
+        sw.suffix_first[k] = n;
+        sw.suffix_count[k] = m;
+        prev = n;
+        prev_n = m;
+        n += m;
+      }
+    }
+    std::copy(rs, rs + rn, prefix);
+    sw.prefix_count = rn;
+  } else {
+    Span* next = sw.prefix[sw.prefix_list ^ 1];
+    sw.prefix_count = UniteInto(prefix, sw.prefix_count, rs, rn, next);
+    sw.prefix_list ^= 1;
+    prefix = next;
+  }
+  auto add = [&](Span s) {
+    if (s.start >= shift) AddKernel(write_row, s.start - shift, 1);
+    if (s.end >= shift) AddKernel(write_row, s.end - shift, -1);
+  };
+  const int low = row - sweep + 1;
+  const int k = low > 0 ? low % sweep : 0;
+  if (k == 0) {
+    for (int i = 0; i < sw.prefix_count; ++i) add(prefix[i]);
+  } else {
+    UniteSpans(sw.suffix + sw.suffix_first[k], sw.suffix_count[k], prefix, sw.prefix_count, add);
+  }
+}
+
 int CGlyphRasteriser::FinishRow(int write_row) {
   const int16_t* row = ring_[write_row];
   const int lo = ring_range_[write_row].lo, hi = ring_range_[write_row].hi;
@@ -272,6 +447,9 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
   } else {
     EnsureCrossings();
   }
+  const bool swept = edge && !edges_from_counts_ && PrepareSweptSpans();
+  const int swept_rows = swept && g_sweep.rows ? g_sweep.rows + g_sweep.sweep : 0;
+  int swept_row = 0;
   const int16_t* add_cursor = crossings_;
   const int16_t* remove_cursor = crossings_;
   int delay = profile.sweep;
@@ -292,6 +470,14 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
       if (!edge) {
         if (*add_cursor != kCrossingEndList) {
           add_cursor = AccumulateSubRow(add_cursor, write_row);
+          fed = true;
+        } else {
+          y &= ~7;
+        }
+      } else if (swept) {
+        if (swept_row < swept_rows) {
+          AddSweptRow(write_row, swept_row++, add_shift);
+          add_shift += profile.drift;
           fed = true;
         } else {
           y &= ~7;

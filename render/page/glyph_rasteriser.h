@@ -104,6 +104,8 @@ class CGlyphRasteriser {
 
   // Faces coded from the crossing list instead of the direct scan (the same bytes).
   void SetFacesFromCrossingList(bool on) { faces_from_list_ = on; }
+  // Edges swept through the count row instead of by span unions (the same bytes).
+  void SetEdgesFromCountRow(bool on) { edges_from_counts_ = on; }
 
   // Results of the last rasterising, for tests and measuring.
   const int16_t* Crossings() {
@@ -163,6 +165,8 @@ class CGlyphRasteriser {
   const int16_t* AccumulateSubRow(const int16_t* crossings, int write_row);
   void AccumulateEdgeRow(int write_row, int shift);
   const int16_t* AddEdgeSubRow(const int16_t* crossings, int shift, int direction);
+  bool PrepareSweptSpans();
+  void AddSweptRow(int write_row, int row, int shift);
   int FinishRow(int write_row);
   int RetireRow(int encode_row);
   int32_t EncodeCoverage(uint8_t* out, int32_t free_bytes, int spread, bool edge);
@@ -197,6 +201,7 @@ class CGlyphRasteriser {
   int64_t scan_crossings_ = 0;   // at most this many crossings plus one 0 per sub-row
   bool crossings_ready_ = false;
   bool faces_from_list_ = false;
+  bool edges_from_counts_ = false;
 
   // Direct scanning of a face's chains, in runs of sub-rows, without the crossing list.
   FaceChain face_active_[kMaxActiveEdges];

@@ -574,4 +574,54 @@ TEST_F(GlyphRasteriser, FaceScanCodesWhatTheCrossingListCodes) {
   }
 }
 
+
+// Edges are swept as unions of each sub-row's spans where every sub-row winds
+// 0 or more; the count row must code them to the same bytes: every edge kind,
+// drifts both ways, overlaps (winding 2), overlaps that wind below 0 (which take
+// the count row), spreads, slant and rotation.
+TEST_F(GlyphRasteriser, EdgeSweepCodesWhatTheCountRowCodes) {
+  struct Case {
+    int face;
+    uint16_t code;
+    int size, kind, style, edge_size, edge_spread, slant, rotation;
+  };
+  std::vector<Case> cases = {{1, 'S', 100, 4, 0, 2, 1, 0, 0},  {1, 'X', 100, 4, 0, 3, 1, 0, 0},
+                             {1, 'Y', 100, 4, 0, 2, 1, 0, 0},  {1, 'O', 100, 8, 0, 3, 2, 0, 0},
+                             {1, 'T', 61, 8, 2, 4, 1, 30, 0},  {1, 'X', 45, 10, 4, 2, 3, 0, 75},
+                             {1, 'Z', 30, 4, 0, 20, 1, 0, 0}};
+  if (!SansFixture().empty()) {
+    g_FaceMemory.SetFacePath(1, LibraryPath(SansFixture()).c_str());
+    ASSERT_TRUE(g_FaceMemory.LoadTypefaceFile(1, ".FAC"));
+    const std::vector<Case> real = {
+        {2, '@', 24, 4, 0, 2, 1, 0, 0},  {2, 'g', 48, 4, 0, 1, 1, 0, 0},   {2, 'W', 96, 8, 6, 5, 1, 0, 0},
+        {2, '%', 17, 9, 3, 3, 4, 0, 0},  {2, '&', 33, 10, 5, 2, 12, 0, 0}, {2, 'B', 48, 8, 4, 3, 2, 20, 0},
+        {2, 'S', 40, 10, 2, 1, 1, 0, 30}, {2, 'm', -30, 4, 0, 2, 1, 0, 0}, {2, 'e', 11, 8, 0, 7, 3, -15, 200},
+        {2, 'k', 150, 4, 0, 3, 1, 0, 0}, {2, '8', 24, 4, 0, 2, 0, 0, 0}};
+    cases.insert(cases.end(), real.begin(), real.end());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "code " << char(c.code) << " size " << c.size << " kind " << c.kind
+                                      << " style " << c.style);
+    std::vector<uint8_t> bytes[2];
+    for (int from_counts = 0; from_counts < 2; ++from_counts) {
+      TextObject& o = Object(c.code, c.size, c.face);
+      o.edgeKind = uint8_t(c.kind);
+      o.edgeStyle = uint8_t(c.style);
+      o.edgeSize = uint8_t(c.edge_size);
+      o.edgeSpread = uint8_t(c.edge_spread);
+      o.slant = int8_t(c.slant);
+      o.rotation = int16_t(c.rotation);
+      g_GlyphRasteriser.SetEdgesFromCountRow(from_counts != 0);
+      Face(o);
+      g_GlyphRasteriser.SetEdgesFromCountRow(false);
+      const RenderedCharacter* r = Edge(o);
+      ASSERT_NE(r, nullptr);
+      const uint8_t* p = reinterpret_cast<const uint8_t*>(r);
+      bytes[from_counts].assign(p, p + 2 * size_t(r->length_words));
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
+    EXPECT_GT(bytes[0].size(), sizeof(RenderedCharacter) + 3);
+  }
+}
+
 }  // namespace
