@@ -7,11 +7,11 @@
 #include "render/frame/render_frame_buffer.h"
 #include "render/frame/render_loop.h"
 #include "render/frame/text_line_drawing.h"
+#include "render/frame/twin_renderings.h"
 #include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
 #include "render/page/bidi_order.h"
 #include "render/page/character_cache.h"
-#include "render/page/glyph_rasteriser.h"
 #include "render/page/line_layout.h"
 #include "render/page/page_margins.h"
 #include "render/page/page_store.h"
@@ -34,6 +34,7 @@ struct CrawlLine {
 };
 
 constexpr int kMostCellsAheadPerStep = 16;
+constexpr int kTwinsLookedBack = 256;
 
 CrawlLine g_crawl;
 BidiOrder g_strip_order;  // 256 KB: kept off the stack
@@ -79,8 +80,15 @@ void BuildAhead(int n, const CrawlScanState& s) {
   if (c.ahead_per_step == 0) {
     // Cells the last interval built are still cached: only the rest is spread.
     int unbuilt = 0;
-    for (int column = c.ahead_next; column <= c.ahead_last; ++column)
-      if (NeedsBuilding(g_PageStore.GetTextObject(0, column, &g_ahead_order, 1))) ++unbuilt;
+    // The cells the strip drew are cached: they are the twins of the ones ahead.
+    for (int column = std::max(0, c.ahead_next - kTwinsLookedBack); column <= c.ahead_last; ++column) {
+      const TextObject* cell = g_PageStore.GetTextObject(0, column, &g_ahead_order, 1);
+      if (column >= c.ahead_next && NeedsBuilding(cell)) {
+        ++unbuilt;
+      } else if (cell) {
+        NoteTwin(*cell);
+      }
+    }
     // A strip is due every strip height of rows; the step that draws it builds nothing.
     const int steps = std::max(1, (s.strip_height + n - 1) / n - 1);
     c.ahead_per_step = std::max(1, std::min(kMostCellsAheadPerStep, (unbuilt + steps - 1) / steps));
@@ -90,14 +98,10 @@ void BuildAhead(int n, const CrawlScanState& s) {
   for (; c.ahead_next <= c.ahead_last && built < budget; ++c.ahead_next) {
     TextObject* cell = g_PageStore.GetTextObject(0, c.ahead_next, &g_ahead_order, 1);
     if (!NeedsBuilding(cell)) continue;
-    // The same calls the drawing makes, so the renderings are the ones it would build.
-    g_GlyphRasteriser.SetEdgeProfile(*cell, nullptr);
-    g_GlyphRasteriser.ClearEdgeProfile(*cell, nullptr);
-    if (!g_GlyphRasteriser.RenderCharacter(*cell, 0)) {
+    if (!BuildCellRenderings(*cell)) {
       c.ahead_next = c.ahead_last + 1;  // the pool is full: the strip builds the rest
       return;
     }
-    if ((cell->edgeKind & 0xFC) != 0) g_GlyphRasteriser.RenderCharacterEdge(*cell, 0);
     ++built;
   }
   // Room the builds' flushes left behind is closed up now, not in the strip's step.
@@ -127,6 +131,7 @@ int RenderStrip(bool first) {
     g_crawl.unmet_rows = 0;
     g_crawl.ahead_next = 0;
     g_crawl.ahead_last = -1;
+    ForgetTwins();
     cp.strip_index = 0;
     g_crawl.length = g_PageStore.GetLineLength(0, 0);
     g_crawl.end_x = MeasureCrawlEnd(g_crawl.length, RightToLeft());

@@ -11,6 +11,7 @@
 #include "render/frame/command_processor.h"
 #include "render/frame/render_frame_buffer.h"
 #include "render/frame/render_loop.h"
+#include "render/frame/twin_renderings.h"
 #include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
 #include "render/page/glyph_preparation.h"
@@ -104,8 +105,9 @@ TEST_F(CrawlStrips, StripsWaitingForLineBuffersAreDrawnBeforeTheyShow) {
 }
 
 // A crawl of more cells than the character cache has entries, with edges:
-// every pass over it rebuilds renderings, some ahead of their strip. The
-// frame at a given scroll is the same whatever steps led there.
+// every pass over it rebuilds renderings, some ahead of their strip, most of
+// them copied from look-alike cells. The frame at a given scroll is the same
+// whatever steps led there, and the same as with every rendering rasterised.
 TEST_F(CrawlStrips, ALineLongerThanTheCacheShowsTheSameFramesWhateverTheSteps) {
   testing_support::FacePoolGuard pool(4);
   testing_support::TypefaceSpec spec;
@@ -150,8 +152,12 @@ TEST_F(CrawlStrips, ALineLongerThanTheCacheShowsTheSameFramesWhateverTheSteps) {
   };
   const auto by_4 = run(4);  // renderings built a few at a time ahead of their strip
   const auto by_24 = run(24);  // a strip on almost every step
+  g_CopyTwinRenderings = false;
+  const auto rasterised = run(4);  // no rendering copied from a look-alike cell
+  g_CopyTwinRenderings = true;
   ASSERT_GT(by_24.size(), 15u);
   EXPECT_EQ(by_4, by_24);
+  EXPECT_EQ(by_4, rasterised);
   std::set<uint64_t> distinct;
   for (const auto& frame : by_24) distinct.insert(frame.second);
   EXPECT_GT(distinct.size(), by_24.size() / 2);  // the text moves: no blank frames
