@@ -366,6 +366,8 @@ void COutputFrameBuffer::BuildOutputBitmap() {
   ForgetComposedRows();
   if (!g_OutputScaler.Begin(0, output_rows_ - 1, 0, output_columns_ - 1)) return;
   const int64_t row_bytes = static_cast<int64_t>(output_columns_ < columns_ ? output_columns_ : columns_) * 4;
+  // Rows go straight into the frame when the pass's columns fit in a frame row.
+  const bool direct = output_columns_ <= columns_ && output_columns_ <= CImageScaler::kMaxColumns;
   for (int guard = 0; guard < 4 * kRowCount + 8; ++guard) {
     int r = 0;
     int step = g_OutputScaler.Next(&r);
@@ -379,6 +381,8 @@ void COutputFrameBuffer::BuildOutputBitmap() {
         if (bytes != 4 || count <= 0) source = nullptr;
       }
       g_OutputScaler.FeedRow(source);
+    } else if (direct && r >= 0 && r < rows_) {
+      g_OutputScaler.TakeRowInto(DibRow(r));
     } else {
       const uint8_t* row = g_OutputScaler.TakeRow();
       if (row && r >= 0 && r < rows_) CopyFrameRow(DibRow(r), row, static_cast<size_t>(row_bytes));

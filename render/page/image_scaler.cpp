@@ -126,9 +126,11 @@ bool CImageScaler::FeedRow(const uint8_t* row) {
   return true;
 }
 
-const uint8_t* CImageScaler::TakeRow() {
-  if (!row_ready_) return nullptr;
-  ScaleColumns();
+const uint8_t* CImageScaler::TakeRow() { return TakeRowInto(output_row_) ? output_row_ : nullptr; }
+
+bool CImageScaler::TakeRowInto(uint8_t* destination) {
+  if (!row_ready_) return false;
+  ScaleColumns(destination);
   row_ready_ = 0;
   ++current_row_;
   rows_fed_ = 0;
@@ -140,7 +142,7 @@ const uint8_t* CImageScaler::TakeRow() {
       next_source_row_ = current_.first;
     }
   }
-  return output_row_;
+  return true;
 }
 
 void CImageScaler::StartAccumulation(int weight) {

@@ -42,6 +42,9 @@ class CImageScaler {
   int Next(int* row);
   bool FeedRow(const uint8_t* row);
   const uint8_t* TakeRow();
+  // TakeRow that leaves the row at `destination` (the pass's columns, bytes
+  // per pixel each) instead; false when no output row is waiting.
+  bool TakeRowInto(uint8_t* destination);
   void ScaleBitmap(int first_row, int row_count, int first_column, int column_count,
                    const uint8_t* source, uint8_t* destination);
 
@@ -54,12 +57,14 @@ class CImageScaler {
  private:
   void StartAccumulation(int weight);
   void AccumulateRow(int weight);
-  void ScaleColumns();
+  void ScaleColumns(uint8_t* destination);
   void CompleteRow(int weight);
   void ScaleColumnPerChannel(const ScaleTableEntry& e, int last_pixel, uint8_t* out) const;
   int LastSourcePixel() const;
   void BuildColumnPlan();
   void FillHighRow(int last_pixel);
+  // The output pixels [from, to) of the pass whose windows meet a non-zero high byte.
+  void FilteredSpan(int last_pixel, int count, int* from, int* to) const;
   void PadHighRow(int last_pixel);
   void TakeFirstRow();
   int AccumulatedValues() const {
@@ -95,8 +100,9 @@ class CImageScaler {
   bool high_ready_ = false;  // the completing feed already wrote the high bytes
   uint16_t plan_base_[kMaxColumns] = {};
   ScalerTapPair plan_pairs_[kMaxColumns / 2] = {};
-  // The finished row's high bytes, 4 per pixel, with three copies of the last pixel after it.
-  uint8_t high_row_[(kAccumulatorValues / 3 + 4) * 4] = {};
+  // The finished row's high bytes, 4 per pixel, with three copies of the last
+  // pixel after it, and room for the zero scan's last block of 8.
+  uint8_t high_row_[(kAccumulatorValues / 3 + 8) * 4] = {};
 };
 
 extern CImageScaler g_ImportScaler;

@@ -108,13 +108,46 @@ void CImageScaler::PadHighRow(int last_pixel) {
   for (int k = 1; k <= 3; ++k) std::memcpy(high_row_ + (last_pixel + k) * 4, high_row_ + last_pixel * 4, 4);
 }
 
-void CImageScaler::ScaleColumns() {
+void CImageScaler::FilteredSpan(int last_pixel, int count, int* from, int* to) const {
+  // The high row's first and last non-zero block of 8 pixels; the row is
+  // padded past its last pixel with copies of it, and the scan stops there.
+  const int blocks = (last_pixel + 8) / 8;
+  auto zero = [&](int i) {
+    uint64_t w[4];
+    std::memcpy(w, high_row_ + size_t(i) * 32, 32);
+    return (w[0] | w[1] | w[2] | w[3]) == 0;
+  };
+  int lo = 0;
+  while (lo < blocks && zero(lo)) ++lo;
+  if (lo == blocks) {
+    *from = *to = 0;
+    return;
+  }
+  int hi = blocks - 1;
+  while (zero(hi)) --hi;
+  const int first_pixel = 8 * lo, end_pixel = 8 * hi + 7;
+  // Windows reach three pixels past their base; bases never fall from one pixel to the next.
+  const uint16_t* base = plan_base_;
+  const int first = int(std::partition_point(base, base + count, [&](uint16_t b) { return b + 3 < first_pixel; }) - base);
+  *to = int(std::partition_point(base, base + count, [&](uint16_t b) { return b <= end_pixel; }) - base);
+  *from = first & ~3;  // the filters take pixels in even pairs
+}
+
+void CImageScaler::ScaleColumns(uint8_t* destination) {
+  const int count = last_column_ - first_column_ + 1;
+  if (bytes_per_pixel_ == 3 && destination != output_row_) {
+    // 3-byte pixels are written 4 bytes at a time: the row is made in the
+    // scaler's own row, which has room for the spare byte after the last.
+    ScaleColumns(output_row_);
+    if (count > 0) std::memcpy(destination, output_row_, size_t(count) * 3);
+    return;
+  }
   const int last_pixel = LastSourcePixel();
   const bool high_ready = high_ready_;
   high_ready_ = false;
-  if (last_pixel < 0 || last_column_ < first_column_) return;
+  if (last_pixel < 0 || count <= 0) return;
   const int bpp = bytes_per_pixel_;
-  uint8_t* out = output_row_;
+  uint8_t* out = destination;
   if (bpp < 3) {
     for (int j = first_column_; j <= last_column_; ++j, out += bpp) ScaleColumnPerChannel(column_table_[j], last_pixel, out);
     return;
@@ -122,8 +155,14 @@ void CImageScaler::ScaleColumns() {
   if (!high_ready) FillHighRow(last_pixel);
   if (plan_dirty_) BuildColumnPlan();
   if (plan_ready_ && GetScalerKernels().filter) {
+    // Pixels whose window holds only zeros are zero: they are not filtered.
+    int from = 0, to = 0;
+    FilteredSpan(last_pixel, count, &from, &to);
+    if (from > 0) std::memset(out, 0, size_t(from) * bpp);
     // 3-byte pixels are written as 4 bytes; the spare byte is the next pixel's first.
-    GetScalerKernels().filter(high_row_, plan_base_, plan_pairs_, last_column_ - first_column_ + 1, out, bpp);
+    if (to > from) GetScalerKernels().filter(high_row_, plan_base_ + from, plan_pairs_ + from / 2, to - from,
+                                             out + size_t(from) * bpp, bpp);
+    if (to < count) std::memset(out + size_t(to) * bpp, 0, size_t(count - to) * bpp);
     return;
   }
   const uint8_t* h = high_row_;

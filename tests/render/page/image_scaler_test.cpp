@@ -178,19 +178,46 @@ std::vector<uint8_t> ReferenceScale(const std::vector<uint8_t>& source, int sr, 
   return out;
 }
 
+// ScaleBitmap's loop with each output row left in the destination by TakeRowInto.
+void ScaleInto(CImageScaler& scaler, const std::vector<uint8_t>& source, int sr, int sc, int dr, int dc, int bpp,
+               const int (&r)[4], std::vector<uint8_t>& out) {
+  const size_t source_stride = size_t(sc * bpp + 3) & ~size_t(3), stride = size_t(dc * bpp + 3) & ~size_t(3);
+  ASSERT_TRUE(scaler.Begin(r[0], r[0] + r[1] - 1, r[2], r[2] + r[3] - 1));
+  for (int n = 0, step; (step = scaler.Next(&n)) != CImageScaler::kPassOver;) {
+    if (step == CImageScaler::kFeedRow) {
+      scaler.FeedRow(&source[size_t(sr - 1 - std::min(n, sr - 1)) * source_stride]);
+    } else {
+      ASSERT_TRUE(scaler.TakeRowInto(&out[size_t(dr - 1 - n) * stride + size_t(r[2]) * bpp]));
+    }
+  }
+}
+
 void Scaler::CheckAgainstPlainArithmetic() {
   struct Case {
     int sr, sc, dr, dc, bpp;
   };
-  std::vector<Case> cases = {{576, 720, 486, 648, 4}, {2, 4, 2, 4, 3}, {3, 2000, 2, 3, 4}, {5, 2700, 7, 9, 3},
+  std::vector<Case> cases = {{576, 720, 486, 648, 4}, {576, 720, 486, 648, 4}, {2, 4, 2, 4, 3}, {3, 2000, 2, 3, 4}, {5, 2700, 7, 9, 3},
                              {1, 1, 9, 13, 3},         {9, 13, 1, 1, 4}};
   std::mt19937 random(13);
   auto size = [&] { return int(random() % 160) + 1; };
-  for (int i = 0; i < 60; ++i) cases.push_back({size(), size(), size(), size(), 3 + int(random() % 2)});
+  for (int k = 0; k < 60; ++k) cases.push_back({size(), size(), size(), size(), 3 + int(random() % 2)});
+  int i = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sr << "x" << c.sc << " to " << c.dr << "x" << c.dc << " at " << c.bpp);
-    std::vector<uint8_t> source(size_t(c.sc * c.bpp + 3) / 4 * 4 * c.sr);
+    const size_t source_stride = size_t(c.sc * c.bpp + 3) / 4 * 4;
+    std::vector<uint8_t> source(source_stride * c.sr);
     for (uint8_t& b : source) b = uint8_t(random());
+    // Every other picture is zero outside a random band of columns and one of
+    // rows (either maybe empty), as a text page on no background is: zero
+    // windows are skipped.
+    if (i++ % 2) {
+      const int from = int(random() % c.sc), to = from + int(random() % (c.sc - from + 1));
+      const int top = int(random() % c.sr), bottom = top + int(random() % (c.sr - top + 1));
+      for (int y = 0; y < c.sr; ++y)
+        for (int x = 0; x < c.sc; ++x)
+          if (x < from || x >= to || y < top || y >= bottom)
+            std::fill_n(&source[y * source_stride + size_t(x) * c.bpp], c.bpp, 0);
+    }
     // A whole pass, then a rectangle inside the destination.
     int rect[2][4] = {{0, c.dr, 0, c.dc}, {}};
     rect[1][0] = int(random() % c.dr);
@@ -201,7 +228,11 @@ void Scaler::CheckAgainstPlainArithmetic() {
       scaler->Setup(c.sr, c.sc, c.dr, c.dc, c.bpp);
       std::vector<uint8_t> out(size_t(c.dc * c.bpp + 3) / 4 * 4 * c.dr, 0xA5);
       scaler->ScaleBitmap(r[0], r[1], r[2], r[3], source.data(), out.data());
-      ASSERT_EQ(out, ReferenceScale(source, c.sr, c.sc, c.dr, c.dc, c.bpp, r[0], r[1], r[2], r[3], 0xA5));
+      const std::vector<uint8_t> reference = ReferenceScale(source, c.sr, c.sc, c.dr, c.dc, c.bpp, r[0], r[1], r[2], r[3], 0xA5);
+      ASSERT_EQ(out, reference);
+      std::fill(out.begin(), out.end(), 0xA5);
+      ScaleInto(*scaler, source, c.sr, c.sc, c.dr, c.dc, c.bpp, r, out);
+      ASSERT_EQ(out, reference) << "rows taken into the destination";
     }
   }
 }
