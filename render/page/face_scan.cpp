@@ -76,6 +76,11 @@ inline void LaneBounds(const Lanes& v, int* low, int* high) {
 // 0..32765 eighths, so its rounded value is the high half of x + 0x8000.
 inline int16_t* PutRounded(int16_t* out, int32_t x, int32_t step, int n) {
   const uint32_t s = uint32_t(step);
+  if (n <= 4) {  // short edges, mostly on curves
+    uint32_t at = uint32_t(x) + 0x8000u;
+    for (int k = 0; k < n; ++k, at += s) out[k] = int16_t(at >> 16);
+    return out + n;
+  }
   UQuad first = uint32_t(x) + 0x8000u + UQuad{0, s, 2 * s, 3 * s};
   UQuad second = first + 4 * s;
   for (int k = 0; k < n; k += 8) {
@@ -92,7 +97,9 @@ inline int16_t* PutRounded(int16_t* out, int32_t x, int32_t step, int n) {
 inline int SmallLaneSum(const Lanes& v) {
   uint64_t words[2];
   std::memcpy(words, &v, sizeof words);
-  return int(((words[0] + words[1]) * 0x0001000100010001ull) >> 48);
+  uint64_t sum = words[0] + words[1];
+  sum += sum >> 32;
+  return int((sum + (sum >> 16)) & 0xFFFF);
 }
 
 inline bool AnyLane(const Lanes& v) {
@@ -137,11 +144,11 @@ void AddTwoCellKernelsAcross(int16_t* ring, const int16_t* at, int m, int role, 
   ring[p] = int16_t(ring[p] + role * (15 * left - 2 * left_eighths));
   ring[p + 1] = int16_t(ring[p + 1] + role * (left + 2 * left_eighths + 31 * right - 2 * right_eighths));
   ring[p + 2] = int16_t(ring[p + 2] + role * (2 * right_eighths - 15 * right));
-  lo = std::min(lo, p);
-  hi = std::max(hi, p + 3);
 }
 
-// The common case inline: the chain stays in one pixel over the run.
+// The common case inline: the chain stays in one pixel over the run. Only
+// kernels further than a pixel from the first sub-row's widen lo and hi: the
+// caller covers the rest.
 inline void AddTwoCellKernels(int16_t* ring, const int16_t* at, int m, int role, int& lo, int& hi) {
   const int p = (at[0] - 1) >> 3;
   Lanes x, base;
@@ -152,8 +159,6 @@ inline void AddTwoCellKernels(int16_t* ring, const int16_t* at, int m, int role,
   const int eighths = SmallLaneSum(u);
   ring[p] = int16_t(ring[p] + role * (15 * m - 2 * eighths));
   ring[p + 1] = int16_t(ring[p + 1] + role * (m + 2 * eighths));
-  lo = std::min(lo, p);
-  hi = std::max(hi, p + 2);
 }
 
 }  // namespace
@@ -272,6 +277,10 @@ void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
         orientation = count < 0 ? 1 : 0;
         run = 1;
       }
+    }
+    if (two_cells) {  // the cells of kernels within a pixel of their first sub-row's, every chain in order
+      lo = std::min(lo, ((active[0].at[0] - 1) >> 3) - 1);
+      hi = std::max(hi, ((active[n - 1].at[0] - 1) >> 3) + 3);
     }
     const auto add_kernels = [&](const FaceChain& c) {
       if (const int role = c.role[orientation]) {
