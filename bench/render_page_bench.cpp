@@ -1,7 +1,8 @@
 // Whole-page rendering through the library's exports on a dense 720 x 576
 // page (20 lines of 40 characters with edges, the typeface maker's DejaVu
 // Sans): full renders from a warm and a cold character cache, with and
-// without scaling to 648 x 486; roll steps; crawl calls; and re-rendering
+// without scaling to 648 x 486; roll steps of a roll three screens long and
+// of the dense page's lines; crawl calls; and re-rendering
 // after one variable changed. "of_frame" is each call's share of the 40 ms
 // frame of a 25 frames-per-second player.
 #include <benchmark/benchmark.h>
@@ -77,10 +78,13 @@ struct Pages {
     setup.RecordLine().Code(57).Word(1).Text(face).Byte(0).EndLine().Body().End();
     setup.WriteFile(folder + "/BENCH.SET");
 
-    PageStreamBuilder dense;
-    PageHead(dense, face, 6);
-    for (int row = 0; row < kLines; ++row) dense.Text(LineText(row, kColumns)).Break();
-    dense.End().WriteFile(folder + "/DENSE.PAG");
+    // The dense page, and the same lines as a roll page.
+    for (int type : {6, 4}) {
+      PageStreamBuilder dense;
+      PageHead(dense, face, type);
+      for (int row = 0; row < kLines; ++row) dense.Text(LineText(row, kColumns)).Break();
+      dense.End().WriteFile(folder + (type == 6 ? "/DENSE.PAG" : "/DENSEROLL.PAG"));
+    }
 
     // A roll three screens long.
     PageStreamBuilder roll;
@@ -129,13 +133,13 @@ Pages& Shared() {
   return pages;
 }
 
-bool Read(benchmark::State& state, const char* page, int flags = 0) {
+bool Read(benchmark::State& state, const char* page, int flags = 0, PageInfo* read_info = nullptr) {
   if (!Shared().ready) {
     state.SkipWithError("typeface fixture or initialisation missing");
     return false;
   }
   PageInfo info{};
-  if (g::ReadPageFile(Shared().Page(page).c_str(), int16_t(flags), &info) != 0) {
+  if (g::ReadPageFile(Shared().Page(page).c_str(), int16_t(flags), read_info ? read_info : &info) != 0) {
     state.SkipWithError("page not read");
     return false;
   }
@@ -194,17 +198,20 @@ void BM_RenderPageFile(benchmark::State& state) {
 BENCHMARK(BM_RenderPageFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Roll steps of n lines, the export alone or followed by the frame the
-// player takes; the roll starts again once it has moved two screens.
-void RollSteps(benchmark::State& state, bool take_frame) {
-  if (!Read(state, "ROLL.PAG")) return;
+// player takes. The roll three screens long starts again once it has moved
+// two screens, the dense page once its last line has left the frame.
+void RollSteps(benchmark::State& state, bool take_frame, const char* page = "ROLL.PAG") {
+  PageInfo info{};
+  if (!Read(state, page, 0, &info)) return;
   OutputSize(false);
   const int n = int(state.range(0));
+  const int restart = std::string(page) == "ROLL.PAG" ? 2 * 576 : std::max(info.length, 1);
   engine::RenderPage();
   int moved = 0;
   for (auto _ : state) {
-    if (moved >= 2 * 576) {
+    if (moved >= restart) {
       state.PauseTiming();
-      Read(state, "ROLL.PAG");
+      Read(state, page);
       engine::RenderPage();
       moved = 0;
       state.ResumeTiming();
@@ -218,6 +225,10 @@ void RollSteps(benchmark::State& state, bool take_frame) {
 
 void BM_RollStep(benchmark::State& state) { RollSteps(state, false); }
 BENCHMARK(BM_RollStep)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The dense page's 20 lines as a roll page.
+void BM_RollStepDense(benchmark::State& state) { RollSteps(state, false, "DENSEROLL.PAG"); }
+BENCHMARK(BM_RollStepDense)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // The same steps, each releasing and drawing the whole page: the reference
 // the kept-rows step is measured against.

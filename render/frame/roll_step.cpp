@@ -10,7 +10,6 @@
 #include "render/frame/text_line_drawing.h"
 #include "render/frame/video_format.h"
 #include "render/frame/virtual_frame_buffer.h"
-#include "render/page/bidi_order.h"
 #include "render/page/page_store.h"
 #include "render/page/row_flag_table.h"
 #include "render/page/text_object.h"
@@ -20,9 +19,6 @@ namespace {
 bool g_rows_current = false;
 bool g_whole_page_always = false;
 int g_kept_row_steps = 0;
-
-// Visual order of the line being checked, 256 KB: off the stack.
-BidiOrder g_check_order;
 
 bool Meets(int a, int b, int lo, int hi) { return a <= hi && b >= lo; }
 int DrawnTop(const TextLine& l) { return l.y - l.extentAbove; }
@@ -47,11 +43,12 @@ bool Drawn(int n, int lo, int hi) {
   return g_PageStore.ChangeMark(n) == 0 && Meets(DrawnTop(line), DrawnBottom(line), lo, hi);
 }
 
+// The drawing takes the cells of 0..count-1 in visual order, a reordering of
+// the same cells: asking in storage order needs no order built.
 bool LineCached(int row) {
   const int count = g_PageStore.GetLineLength(row, 0);
-  g_check_order.row = -1;
   for (int column = 0; column < count; ++column) {
-    const TextObject* cell = g_PageStore.GetTextObject(row, column, &g_check_order, 1);
+    const TextObject* cell = g_PageStore.GetTextObject(row, column, nullptr, 1);
     if (cell && !CellDrawsFromCache(*cell)) return false;
   }
   return true;

@@ -36,6 +36,18 @@ int LineBottomRow(const TextLine& line) { return line.y + std::max<int>(line.des
 
 }  // namespace
 
+// Whether the walk of a line in the range would build anything: some cell of
+// its blocks has a face and no cache entry.
+bool CPageStore::LineHasCellToBuild(const TextLine& line) {
+  for (uint16_t n : line.blocks) {
+    const ObjectBlock* block = GetBlock(n);
+    if (block == nullptr) continue;
+    for (const TextObject& cell : block->cells)
+      if (cell.face != 0 && cell.cacheEntry == 0) return true;
+  }
+  return false;
+}
+
 BidiOrder& PreparationOrder() { return g_preparation_order; }
 
 void CPageStore::SetChangeMark(int row, uint16_t mark) {
@@ -135,10 +147,17 @@ int CPageStore::PrepareLinesForRange(int all) {
   int column = 0;
   for (int row = 0; row < kPageRows; ++row) {
     TextLine& line = lines_[row];
-    g_range_order.row = -1;
-    BuildBidiOrder(*this, row, &g_range_order);
-    if (InPreparedBlockRange(line.blockId) && LineBottomRow(line) >= g_RenderFromRow &&
-        line.y - line.ascent < limit) {
+    const bool in_range =
+        InPreparedBlockRange(line.blockId) && LineBottomRow(line) >= g_RenderFromRow && line.y - line.ascent < limit;
+    // A line with nothing to build and no alignment waiting is ordered by
+    // its measuring below, which sets the same direction and forms.
+    const bool walk = in_range && LineHasCellToBuild(line);
+    if (walk || line.pendingAlign != 0) {
+      g_range_order.row = -1;
+      BuildBidiOrder(*this, row, &g_range_order);
+    }
+    if (in_range && !walk) column = kLineColumns;
+    if (walk) {
       for (column = 0; column < kLineColumns; ++column) {
         TextObject* cell = GetTextObject(row, column, &g_range_order, 0);
         if (cell == nullptr) {

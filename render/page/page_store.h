@@ -145,6 +145,7 @@ class CPageStore {
   int PrepareLineGlyphs(int row);
   void ReleaseLineGlyphs(int row);
   int PrepareLinesForRange(int all);
+  bool LineHasCellToBuild(const TextLine& line);
   int RenderRows(int top, int bottom);
   int RenderChangedLines(struct ScreenRect* rectangle);
   int RenderNextChangedLine();
