@@ -493,6 +493,66 @@ TEST_F(GlyphLines, EveryEdgeOfALineLiesUnderEveryFace) {
   EXPECT_EQ(Pixel(30, 13)[0], 255);
 }
 
+// A line whose renderings are all cached draws its faces from the pen its
+// edge pass walked, not from a second walk: the same pixels and extremes.
+TEST_F(GlyphLines, ALineDrawnFromTheCacheDrawsWhatItDrewWhenBuilt) {
+  struct Case {
+    const char* name;
+    void (*shape)(TextLine& line, TextObject& cell, int column);
+  };
+  const Case cases[] = {
+      {"plain", [](TextLine&, TextObject&, int) {}},
+      {"raised and kerned", [](TextLine& line, TextObject& cell, int column) {
+         line.tracking = 300;
+         cell.verticalOffset = int16_t(column % 2 ? 3 : -2);
+         cell.kern = int16_t(column % 3 ? 0 : -4);
+       }},
+      {"right to left", [](TextLine& line, TextObject&, int) {
+         line.flags |= 1;
+         line.x = 50 - (g_PageMargins.right - g_PageMargins.left);
+       }},
+      {"a blank and a tab", [](TextLine&, TextObject& cell, int column) {
+         if (column == 1) cell.face = 0;
+         if (column == 2) cell.code = 9;
+       }},
+  };
+  struct Drawn {
+    std::vector<uint8_t> pixels;
+    int left, right;
+  };
+  auto draw = [&] {
+    Drawn d;
+    for (int row = 0; row < 40; ++row) {
+      int count = 60, bpp = 0;
+      std::memset(g_VirtualFrameBuffer.GetRowPixels(row, 0, &count, &bpp), 0, size_t(count) * 4);
+    }
+    g_DrawnRightColumn = 0;
+    g_DrawnLeftColumn = 60;
+    DrawTextLine(4, 0, 0, nullptr);
+    for (int row = 0; row < 40; ++row)
+      for (int column = 0; column < 60; ++column) d.pixels.insert(d.pixels.end(), Pixel(row, column), Pixel(row, column) + 4);
+    d.left = g_DrawnLeftColumn;
+    d.right = g_DrawnRightColumn;
+    return d;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_CharacterCache.Clear();
+    TextLine* line = SquareLine(4, 5, 20);
+    line->flags = 0;
+    line->tracking = 0;
+    for (int column = 0; column < 4; ++column) c.shape(*line, *g_PageStore.GetTextObject(0, column, nullptr, 1), column);
+    const Drawn built = draw();  // the edge pass builds: the face pass walks the line again
+    const Drawn cached = draw();
+    EXPECT_EQ(cached.pixels, built.pixels);
+    EXPECT_EQ(cached.left, built.left);
+    EXPECT_EQ(cached.right, built.right);
+  }
+  TextLine* line = g_PageStore.GetLine(0);
+  line->flags = 0;
+  line->tracking = 0;
+}
+
 TEST_F(GlyphLines, CellsOutsideTheFrameAreMeasuredNotDrawn) {
   struct Case {
     int x;
@@ -501,8 +561,10 @@ TEST_F(GlyphLines, CellsOutsideTheFrameAreMeasuredNotDrawn) {
   for (const Case& c : {Case{-1024, -1024 + 24}, Case{1024, 1024 + 24}, Case{-100, -100 + 24}}) {
     SquareLine(2, c.x, 20);
     g_DrawnRightColumn = -5000;
+    g_DrawnLeftColumn = 5000;
     DrawTextLine(2, 0, 0, nullptr);
     EXPECT_EQ(g_DrawnRightColumn, c.drawn_right) << c.x;
+    EXPECT_EQ(g_DrawnLeftColumn, c.x + 12) << c.x;  // the face pass finds the first pen end left of the last
     for (int column = 0; column < 60; ++column) ASSERT_EQ(Pixel(15, column)[3], 0) << c.x << " " << column;
   }
 }
