@@ -96,6 +96,11 @@ EdgeSweep g_sweep;  // one edge rendering at a time
 // touching, handed to `out` in order.
 template <typename Out>
 void UniteSpans(const Span* a, int na, const Span* b, int nb, Out out) {
+  if (!na || !nb) {  // either list is a union already
+    const Span* one = na ? a : b;
+    for (int i = 0, n = na + nb; i < n; ++i) out(one[i]);
+    return;
+  }
   int i = 0, j = 0;
   bool open = false;
   Span run = {0, 0};
@@ -300,20 +305,31 @@ bool CGlyphRasteriser::PrepareSweptSpans() {
       if (at < 0 || at >= kCountPositions) return false;
       c[i] = {at, v > 0 ? 1 : -1};
     }
-    n = SortAndMerge(c, n);
-    int winding = 0, start = 0;
-    for (int i = 0; i < n; ++i) {
-      const int before = winding;
-      winding += c[i].count;
-      if (winding < 0) return false;
-      if (before == 0 && winding > 0) {
-        start = c[i].x;
-      } else if (before > 0 && winding == 0) {
+    if (n == 2 && c[0].count != c[1].count) {
+      // One span, the most common sub-row.
+      const int start = c[0].count > 0 ? c[0].x : c[1].x;
+      const int end = c[0].count > 0 ? c[1].x : c[0].x;
+      if (start > end) return false;  // its end comes first: below 0
+      if (start < end) {
         if (n_spans == EdgeSweep::kSpans) return false;
-        sw.spans[n_spans++] = {uint16_t(start), uint16_t(c[i].x)};
+        sw.spans[n_spans++] = {uint16_t(start), uint16_t(end)};
       }
+    } else {
+      n = SortAndMerge(c, n);
+      int winding = 0, start = 0;
+      for (int i = 0; i < n; ++i) {
+        const int before = winding;
+        winding += c[i].count;
+        if (winding < 0) return false;
+        if (before == 0 && winding > 0) {
+          start = c[i].x;
+        } else if (before > 0 && winding == 0) {
+          if (n_spans == EdgeSweep::kSpans) return false;
+          sw.spans[n_spans++] = {uint16_t(start), uint16_t(c[i].x)};
+        }
+      }
+      if (winding != 0) return false;
     }
-    if (winding != 0) return false;
     // What one block's prefix and suffix unions can hold at most.
     const int in_block = sw.rows % sw.sweep;
     if (in_block == 0) block_bound = 0;
