@@ -52,6 +52,9 @@ void CGlyphRasteriser::AddContourEdges(const int32_t* points, int n, int sign) {
   box_max_y_ = max_y;
   int count = edge_count_;
   int first = contour_first_edge_, last = contour_last_edge_;
+  // Within the points, an edge continues the last one exactly when both go the
+  // same way: they meet at a point (or at the ends of a horizontal run between).
+  bool joined = false, last_down = false;
   for (int i = 0; i + 1 < n; ++i) {
     const int x0 = points[2 * i], y0 = points[2 * i + 1], x1 = points[2 * i + 2], y1 = points[2 * i + 3];
     if (y0 == y1) continue;  // horizontal: no crossings
@@ -76,7 +79,12 @@ void CGlyphRasteriser::AddContourEdges(const int32_t* points, int n, int sign) {
     next_edge_[id] = -1;
     continues_[id] = 0;
     // Edges of one contour going the same way form a chain from the top down.
-    if (last >= 0) {
+    if (joined) {
+      if (down == last_down) {
+        next_edge_[down ? last : id] = down ? id : last;
+        continues_[down ? id : last] = 1;
+      }
+    } else if (last >= 0) {  // the last edge of the contour's part before
       if (down) {
         LinkEdges(last, id);
       } else {
@@ -85,6 +93,8 @@ void CGlyphRasteriser::AddContourEdges(const int32_t* points, int n, int sign) {
     } else {
       first = id;
     }
+    joined = true;
+    last_down = down;
     last = id;
   }
   edge_count_ = count;
@@ -147,6 +157,7 @@ int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_en
 
   const uint8_t* p = glyph + sizeof(GlyphRecord);
   if (!glyph_end || glyph_end < p) glyph_end = p;
+  const bool upright = shear_ == 0 && b_ == 0 && c_ == 0;
   int mode = kOutlineMoveRel;
   int points = 1;  // per coordinate group of the mode
   int px = 0, py = 0;  // previous outline point, in outline units
@@ -178,6 +189,15 @@ int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_en
     }
     if (mode == kOutlineLineRel && n > 0 && glyph_end - p >= 4) {
       // Relative lines in an open contour, the bulk of an outline, in a loop of their own.
+      if (upright) {  // TransformPoint without slant or rotation
+        do {
+          px += ReadNumber(p);
+          py += ReadNumber(p);
+          point_values += 2;
+          add_point(int(((px * a_) >> 8) + origin_x_), int(int16_t(((py * d_) >> 8) + origin_y_)));
+        } while (glyph_end - p >= 4 && *p < kOutlineDataLimit);
+        continue;
+      }
       do {
         px += ReadNumber(p);
         py += ReadNumber(p);
