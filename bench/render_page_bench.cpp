@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -256,9 +257,17 @@ void BM_GetBitmapData(benchmark::State& state) {
 }
 BENCHMARK(BM_GetBitmapData)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The calling thread's CPU time: it leaves out the time other processes ran.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Crawl calls of n rows over a crawl of m characters, timed one by one (the export alone): the slowest call,
-// and among the calls that drew a new strip the median and the slowest. The
-// crawl starts again once its last strip has passed.
+// by the clock and by the thread's CPU time, the 99th percentile, and among the
+// calls that drew a new strip the median and the slowest. The crawl starts
+// again once its last strip has passed.
 void BM_CrawlCall(benchmark::State& state) {
   if (!Shared().ready) return state.SkipWithError("typeface fixture or initialisation missing");
   OutputSize(false);
@@ -267,16 +276,19 @@ void BM_CrawlCall(benchmark::State& state) {
   PageInfo info{};
   g::RenderPageFile(page.c_str(), &info);
   using Clock = std::chrono::steady_clock;
-  std::vector<double> strip_calls;
-  double slowest = 0;
+  std::vector<double> strip_calls, calls;
+  double slowest = 0, slowest_cpu = 0;
   int scrolled = 0;
   for (auto _ : state) {
     const int32_t strips_before = g_CommandProcessor.strip_index;
+    const double cpu0 = ThreadSeconds();
     const auto t0 = Clock::now();
     g::DumpCrawlScans(n);
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    slowest_cpu = std::max(slowest_cpu, ThreadSeconds() - cpu0);
     state.SetIterationTime(seconds);
     slowest = std::max(slowest, seconds);
+    calls.push_back(seconds);
     if (g_CommandProcessor.strip_index != strips_before) strip_calls.push_back(seconds);
     scrolled += n;
     // Once the last strip is drawn and has passed the frame, start again.
@@ -288,6 +300,11 @@ void BM_CrawlCall(benchmark::State& state) {
     }
   }
   state.counters["slowest_of_frame"] = slowest / kFrameSeconds;
+  state.counters["slowest_cpu_of_frame"] = slowest_cpu / kFrameSeconds;
+  if (!calls.empty()) {
+    std::sort(calls.begin(), calls.end());
+    state.counters["p99_of_frame"] = calls[calls.size() * 99 / 100] / kFrameSeconds;
+  }
   state.counters["strip_calls"] = double(strip_calls.size());
   if (!strip_calls.empty()) {
     std::sort(strip_calls.begin(), strip_calls.end());
