@@ -116,17 +116,25 @@ void CRenderFrameBuffer::ComposeRow(int row, int slot, int first_column, int cou
     batch_count_ = 1;
   }
   uint8_t* out = DibRow(row) + static_cast<int64_t>(first_column) * 4;
-  int available = count, bytes = 0;
-  const uint8_t* src = vfb_ ? vfb_->GetSlotPixels(row, slot, first_column, &available, &bytes) : nullptr;
+  int available = count, bytes = 0, drawn_from = 0, drawn_to = 0;
+  const uint8_t* src =
+      vfb_ ? vfb_->ReadSlotPixels(row, slot, first_column, &available, &bytes, &drawn_from, &drawn_to) : nullptr;
   int copied = 0;
   if (src && available > 0) {
     copied = available < count ? available : count;
-    if (bytes == 4) {
-      if (streaming_) {
-        CopyFrameRow(out, src, static_cast<size_t>(copied) * 4);
-      } else {
-        std::memcpy(out, src, static_cast<size_t>(copied) * 4);
-      }
+    if (bytes == 4 && streaming_) {
+      // Streaming stores and plain ones must not meet in one cache line: the row goes whole.
+      CopyFrameRow(out, src, static_cast<size_t>(copied) * 4);
+    } else if (bytes == 4) {
+      // Only the drawn columns are copied; the line buffer is zero around them.
+      int from = drawn_from - first_column, to = drawn_to - first_column;
+      if (from < 0) from = 0;
+      if (to > copied) to = copied;
+      if (from >= to) from = to = 0;
+      if (from > 0) std::memset(out, 0, static_cast<size_t>(from) * 4);
+      std::memcpy(out + static_cast<int64_t>(from) * 4, src + static_cast<int64_t>(from) * 4,
+                  static_cast<size_t>(to - from) * 4);
+      if (to < copied) std::memset(out + static_cast<int64_t>(to) * 4, 0, static_cast<size_t>(copied - to) * 4);
     } else {
       for (int i = 0; i < copied; ++i) {
         out[i * 4] = src[i * 3];
@@ -377,7 +385,8 @@ void COutputFrameBuffer::BuildOutputBitmap() {
       if (r >= 0 && r < kRowCount) {
         int count = columns_, bytes = 0;
         int slot = static_cast<int>(g_RowFlagTable.GetEntry(r) & kRowSlotMask);
-        source = vfb_ ? vfb_->GetSlotPixels(r, slot, 0, &count, &bytes) : nullptr;
+        int drawn_from = 0, drawn_to = 0;
+        source = vfb_ ? vfb_->ReadSlotPixels(r, slot, 0, &count, &bytes, &drawn_from, &drawn_to) : nullptr;
         if (bytes != 4 || count <= 0) source = nullptr;
       }
       g_OutputScaler.FeedRow(source);

@@ -236,6 +236,7 @@ class RunListDrawer {
   void Paint(uint8_t* line, int x, int position, int n, int level);
   // The line buffer a screen row is drawn into; null when it is not drawn.
   uint8_t* RowLine(int screen_row) const;
+  void NoteDrawn(int screen_row, int x) const;
   // Lines of the next kPrefetchRows rows, fetched ahead of drawing: StartAhead
   // fills them, LineAhead(r) hands out row r's and fetches row r + kPrefetchRows.
   void Prefetch(const uint8_t* line) const;
@@ -566,7 +567,12 @@ uint8_t* RunListDrawer::RowLine(int screen_row) const {
   if (screen_row < 0 || screen_row >= kRowCount) return nullptr;
   const uint32_t word = g_RowFlagTable.GetEntry(screen_row);
   if (!(word & kRowValid) || (word & kRowSlotMask) == 0) return nullptr;
-  return vfb_.SlotBuffer(static_cast<int>(word & kRowSlotMask));
+  return vfb_.DrawingLine(static_cast<int>(word & kRowSlotMask));
+}
+
+// Row `screen_row`, which RowLine gave a line, was drawn from the object's column up to x.
+inline void RunListDrawer::NoteDrawn(int screen_row, int x) const {
+  vfb_.MarkDrawn(static_cast<int>(g_RowFlagTable.GetEntry(screen_row) & kRowSlotMask), column_, x);
 }
 
 // Always inlined: on its own the function holds nothing but prefetches, and
@@ -622,6 +628,7 @@ void RunListDrawer::DrawSolid() {
       } else {
         p = DecodeSolidRow<true>(p, words, columns, word, strength_, x, bytes, repeats_, more);
       }
+      NoteDrawn(screen_row, x);
       if (more && x + 1 > right) right = x + 1;
     } else {
       p = DecodeSolidRow<false>(p, nullptr, columns, 0, strength_, x, bytes, repeats_, more);
@@ -641,6 +648,7 @@ void RunListDrawer::Draw() {
     AdvanceTextureRow(r);
     uint8_t* line = LineAhead(ahead, r);
     bool more = DecodeRow(line);
+    if (line) NoteDrawn(screen_row, x_);
     if (line && more && x_ + 1 > right) right = x_ + 1;
     if (!more) break;
   }

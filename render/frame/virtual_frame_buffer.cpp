@@ -59,6 +59,10 @@ bool CVirtualFrameBuffer::Allocate() {
   for (int s = 0; s < slots; ++s) buffers_[s] = memory_ + static_cast<int64_t>(s) * columns * 4;
   std::memset(memory_, 0, static_cast<size_t>(bytes));
   std::memset(stale_, 0, sizeof stale_);
+  for (int s = 0; s < kRowCount; ++s) {
+    drawn_from_[s] = 0xFFFF;
+    drawn_to_[s] = 0;
+  }
   ++write_count_;
   return true;
 }
@@ -73,7 +77,15 @@ void CVirtualFrameBuffer::ClearSlot(int slot) {
 
 void CVirtualFrameBuffer::ZeroStaleSlot(int slot) {
   stale_[slot >> 6] &= ~(uint64_t{1} << (slot & 63));
-  if (buffers_[slot]) std::memset(buffers_[slot], 0, static_cast<size_t>(columns_) * 4);
+  ZeroDrawnColumns(slot);
+}
+
+void CVirtualFrameBuffer::ZeroDrawnColumns(int slot) {
+  const int from = drawn_from_[slot], to = drawn_to_[slot] < columns_ ? drawn_to_[slot] : columns_;
+  if (buffers_[slot] && from < to)
+    std::memset(buffers_[slot] + static_cast<int64_t>(from) * 4, 0, static_cast<size_t>(to - from) * 4);
+  drawn_from_[slot] = 0xFFFF;
+  drawn_to_[slot] = 0;
 }
 
 int CVirtualFrameBuffer::FillSlotFromBackground(int slot, int row) {
@@ -89,14 +101,16 @@ int CVirtualFrameBuffer::FillSlotFromBackground(int slot, int row) {
     for (const auto& band : g_CrawlLimitBands) {
       if (row >= band[0] && row <= band[1]) {
         for (int i = 0; i < columns; ++i) out[i] = g_CrawlLimitBandColor;
+        MarkDrawn(slot, 0, columns);
         return 1;
       }
     }
   }
   if (!background_ || background_->IsUnusable()) {
-    std::memset(line, 0, static_cast<size_t>(columns) * 4);
+    ZeroDrawnColumns(slot);
     return 1;
   }
+  MarkDrawn(slot, 0, columns);
   int count = 0, left = 0;
   uint32_t key = 0;
   const uint8_t* picture = background_->GetRowForLine(row, &count, &left, &key);
@@ -131,7 +145,9 @@ void CVirtualFrameBuffer::RefreshBackgroundRows(int first, int last) {
   g_RowFlagTable.ClearRedraw(first, last);
 }
 
-uint8_t* CVirtualFrameBuffer::GetSlotPixels(int row, int slot, int column, int* count, int* bytes_per_pixel) {
+const uint8_t* CVirtualFrameBuffer::ReadSlotPixels(int row, int slot, int column, int* count, int* bytes_per_pixel,
+                                                    int* drawn_from, int* drawn_to) {
+  *drawn_from = *drawn_to = 0;
   if (slot < 0 || slot >= g_LineBufferSlots || column < 0 || column >= columns_ || *count < 0 || !buffers_[slot]) {
     *count = 0;
     *bytes_per_pixel = 0;
@@ -144,7 +160,16 @@ uint8_t* CVirtualFrameBuffer::GetSlotPixels(int row, int slot, int column, int* 
   }
   if (*count > columns_ - column) *count = columns_ - column;
   *bytes_per_pixel = 4;
+  *drawn_from = drawn_from_[slot];
+  *drawn_to = drawn_to_[slot];
   return buffers_[slot] + static_cast<int64_t>(column) * 4;
+}
+
+uint8_t* CVirtualFrameBuffer::GetSlotPixels(int row, int slot, int column, int* count, int* bytes_per_pixel) {
+  int from = 0, to = 0;
+  const uint8_t* p = ReadSlotPixels(row, slot, column, count, bytes_per_pixel, &from, &to);
+  if (p) MarkDrawn(slot, 0, columns_);  // its callers may write
+  return const_cast<uint8_t*>(p);
 }
 
 uint8_t* CVirtualFrameBuffer::GetRowPixels(int row, int column, int* count, int* bytes_per_pixel) {

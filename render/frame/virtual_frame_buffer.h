@@ -44,6 +44,10 @@ class CVirtualFrameBuffer : public RowSlotBuffers {
   void DrawRunList(const uint8_t* object, int row, int column, const TextColor& first, const TextColor& second,
                    int gradient_start, int gradient_rows, int start_offset_flag);
   uint8_t* GetSlotPixels(int row, int slot, int column, int* count, int* bytes_per_pixel);
+  // GetSlotPixels for reading only; the slot's pixels outside the columns
+  // [*drawn_from, *drawn_to) of the whole row are zero.
+  const uint8_t* ReadSlotPixels(int row, int slot, int column, int* count, int* bytes_per_pixel, int* drawn_from,
+                                int* drawn_to);
   uint8_t* GetRowPixels(int row, int column, int* count, int* bytes_per_pixel);
   void MarkRowsForRedraw(int first, int last, int block);
   int RowHasBackground(int slot, int row);
@@ -57,10 +61,26 @@ class CVirtualFrameBuffer : public RowSlotBuffers {
   // A released slot reads as zeros; it is zeroed when first used, unless its
   // first use fills it whole.
   uint8_t* SlotBuffer(int slot) {
+    uint8_t* line = DrawingLine(slot);
+    if (line) MarkDrawn(slot, 0, columns_);
+    return line;
+  }
+  // SlotBuffer for the run-list drawer, which notes the columns of each row it drew.
+  uint8_t* DrawingLine(int slot) {
     if (slot < 0 || slot >= kRowCount) return nullptr;
     if (IsStale(slot)) ZeroStaleSlot(slot);
     ++write_count_;
     return buffers_[slot];
+  }
+  // Columns [from, to) of the slot may have been drawn; a span that runs
+  // backwards (a column count that overflowed) takes the whole row.
+  void MarkDrawn(int slot, int from, int to) {
+    if (to < from) from = 0, to = columns_;
+    if (from < 0) from = 0;
+    if (to > columns_) to = columns_;
+    if (from >= to || slot < 0 || slot >= kRowCount) return;
+    if (from < drawn_from_[slot]) drawn_from_[slot] = static_cast<uint16_t>(from);
+    if (to > drawn_to_[slot]) drawn_to_[slot] = static_cast<uint16_t>(to);
   }
   // Grows whenever a line buffer other than slot 0 may have been written or
   // released; composition compares it to know that its rows are still current.
@@ -71,6 +91,8 @@ class CVirtualFrameBuffer : public RowSlotBuffers {
  private:
   bool IsStale(int slot) const { return (stale_[slot >> 6] >> (slot & 63)) & 1; }
   void ZeroStaleSlot(int slot);
+  // Zeroes what the slot may hold; afterwards nothing is drawn in it.
+  void ZeroDrawnColumns(int slot);
 
   CBackgroundImage* background_;
   uint8_t* memory_ = nullptr;
@@ -78,6 +100,9 @@ class CVirtualFrameBuffer : public RowSlotBuffers {
   int32_t columns_ = 0;  // columns the buffers were laid out for
   uint8_t* buffers_[kRowCount] = {};
   uint64_t stale_[kRowCount / 64] = {};  // released slots not yet zeroed
+  // Per slot, the columns [from, to) that may be non-zero; empty when from >= to.
+  uint16_t drawn_from_[kRowCount] = {};
+  uint16_t drawn_to_[kRowCount] = {};
   uint32_t write_count_ = 0;
   // Overlay switches BeginOutput turned off (their values), and whether it hid the background.
   int16_t saved_tab_markers_ = 0;

@@ -559,3 +559,43 @@ TEST_F(RunListEquivalence, RandomObjectsMatchTheReferenceDrawer) {
 }
 
 }  // namespace
+
+// The drawer notes the columns it drew on each row. Outside them a line
+// buffer must stay zero: composition copies only those columns, and
+// refilling a row from no background clears only those.
+TEST_F(RunListEquivalence, LineBuffersAreZeroOutsideTheirDrawnColumns) {
+  std::mt19937 rng(13);
+  auto drawn = [](int row, int* from, int* to) {
+    int count = kColumns, bpp = 0;
+    const int slot = static_cast<int>(g_RowFlagTable.GetEntry(row) & kRowSlotMask);
+    return reinterpret_cast<const uint32_t*>(
+        g_VirtualFrameBuffer.ReadSlotPixels(row, slot, 0, &count, &bpp, from, to));
+  };
+  for (int round = 0; round < 1000; ++round) {
+    for (int row = 0; row < kLines; ++row) {
+      g_VirtualFrameBuffer.FillSlotFromBackground(static_cast<int>(g_RowFlagTable.GetEntry(row) & kRowSlotMask), row);
+      int from = 0, to = 0;
+      const uint32_t* line = drawn(row, &from, &to);
+      ASSERT_GE(from, to) << "a refilled row holds nothing drawn";
+      for (int x = 0; x < kColumns; ++x) ASSERT_EQ(line[x], 0u) << "round " << round << " row " << row << " x " << x;
+    }
+    for (int objects = 1 + int(rng() % 3); objects > 0; --objects) {
+      const int fill = std::array<int, 3>{0, 1, 66}[rng() % 3];
+      if (fill == 1) MakeTexture(rng);
+      if (fill == 66) MakeSpread(rng);
+      const TextColor c = {uint32_t(rng()) | 0xFF000000u, 255, uint8_t(fill)};
+      const std::vector<uint8_t> object = RandomObject(rng, 1 + int(rng() % 8), 1 + int(rng() % 60));
+      const int row = int(rng() % (kLines + 4)) - 4, column = int(rng() % (kColumns + 40)) - 40;
+      g_VirtualFrameBuffer.DrawRunList(object.data(), row, column, c, c, 0, 0, 0);
+    }
+    for (int row = 0; row < kLines; ++row) {
+      int from = 0, to = 0;
+      const uint32_t* line = drawn(row, &from, &to);
+      for (int x = 0; x < kColumns; ++x) {
+        if (x < from || x >= to) {
+          ASSERT_EQ(line[x], 0u) << "round " << round << " row " << row << " x " << x;
+        }
+      }
+    }
+  }
+}
