@@ -155,10 +155,20 @@ inline void AddTwoCellKernels(int16_t* ring, const int16_t* at, int m, int role,
   Load(x, at);
   Splat(base, 1 + 8 * p);
   const Lanes u = (x - base) & kFirstLanes[m];
-  if (AnyLane(u >> 3)) return AddTwoCellKernelsAcross(ring, at, m, role, lo, hi);
-  const int eighths = SmallLaneSum(u);
-  ring[p] = int16_t(ring[p] + role * (15 * m - 2 * eighths));
-  ring[p + 1] = int16_t(ring[p + 1] + role * (m + 2 * eighths));
+  const Lanes h = u >> 3;  // 1 in pixel p + 1
+  if (!AnyLane(h)) {
+    const int eighths = SmallLaneSum(u);
+    ring[p] = int16_t(ring[p] + role * (15 * m - 2 * eighths));
+    ring[p + 1] = int16_t(ring[p + 1] + role * (m + 2 * eighths));
+    return;
+  }
+  if (AnyLane(h >> 1)) return AddTwoCellKernelsAcross(ring, at, m, role, lo, hi);
+  const int both = SmallLaneSum(u + (h << 8));  // every sum is at most 8 x 15
+  const int eighths = both & 255, right = both >> 8, right_eighths = SmallLaneSum(u & -h);
+  const int left = m - right, left_eighths = eighths - right_eighths;
+  ring[p] = int16_t(ring[p] + role * (15 * left - 2 * left_eighths));
+  ring[p + 1] = int16_t(ring[p + 1] + role * (left + 2 * left_eighths + 31 * right - 2 * right_eighths));
+  ring[p + 2] = int16_t(ring[p + 2] + role * (2 * right_eighths - 15 * right));
 }
 
 }  // namespace
