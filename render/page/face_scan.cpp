@@ -121,8 +121,19 @@ void AddTwoCellKernelsEach(int16_t* ring, const int16_t* at, int m, int role, in
 }
 
 // The same summed over the run in closed form while the chain keeps within two
-// pixels p and p + 1: there 15 - 2u at p and 1 + 2u at p + 1 for u 0..7, and
+// pixels p and p + 1: 15 - 2u at p and 1 + 2u at p + 1 for u 0..7, and
 // for u 8..15 (in pixel p + 1) 31 - 2u at p + 1 and 2u - 15 right of it.
+inline void AddTwoPixelSums(int16_t* ring, int p, const Lanes& u, const Lanes& h, int m, int role) {
+  const int both = SmallLaneSum(u + (h << 8));  // every sum is at most 8 x 15
+  const int eighths = both & 255, right = both >> 8, right_eighths = SmallLaneSum(u & -h);
+  const int left = m - right, left_eighths = eighths - right_eighths;
+  ring[p] = int16_t(ring[p] + role * (15 * left - 2 * left_eighths));
+  ring[p + 1] = int16_t(ring[p + 1] + role * (left + 2 * left_eighths + 31 * right - 2 * right_eighths));
+  ring[p + 2] = int16_t(ring[p + 2] + role * (2 * right_eighths - 15 * right));
+}
+
+// A chain that leaves its first sub-row's pixel: counted from the pixel before
+// when it goes left, one sub-row at a time when it spans more than two pixels.
 void AddTwoCellKernelsAcross(int16_t* ring, const int16_t* at, int m, int role, int& lo, int& hi) {
   const Lanes& in_run = kFirstLanes[m];
   int p = (at[0] - 1) >> 3;
@@ -138,17 +149,12 @@ void AddTwoCellKernelsAcross(int16_t* ring, const int16_t* at, int m, int role, 
   }
   const Lanes h = u >> 3;  // 1 in pixel p + 1
   if (AnyLane(h >> 1)) return AddTwoCellKernelsEach(ring, at, m, role, lo, hi);
-  const int both = SmallLaneSum(u + (h << 8));  // every sum is at most 8 x 15
-  const int eighths = both & 255, right = both >> 8, right_eighths = SmallLaneSum(u & -h);
-  const int left = m - right, left_eighths = eighths - right_eighths;
-  ring[p] = int16_t(ring[p] + role * (15 * left - 2 * left_eighths));
-  ring[p + 1] = int16_t(ring[p + 1] + role * (left + 2 * left_eighths + 31 * right - 2 * right_eighths));
-  ring[p + 2] = int16_t(ring[p + 2] + role * (2 * right_eighths - 15 * right));
+  AddTwoPixelSums(ring, p, u, h, m, role);
 }
 
-// The common case inline: the chain stays in one pixel over the run. Only
-// kernels further than a pixel from the first sub-row's widen lo and hi: the
-// caller covers the rest.
+// Inline for the common cases: the chain stays in its first sub-row's pixel or
+// crosses into the next. Only kernels further than a pixel from the first
+// sub-row's widen lo and hi: the caller covers the rest.
 inline void AddTwoCellKernels(int16_t* ring, const int16_t* at, int m, int role, int& lo, int& hi) {
   const int p = (at[0] - 1) >> 3;
   Lanes x, base;
@@ -163,12 +169,7 @@ inline void AddTwoCellKernels(int16_t* ring, const int16_t* at, int m, int role,
     return;
   }
   if (AnyLane(h >> 1)) return AddTwoCellKernelsAcross(ring, at, m, role, lo, hi);
-  const int both = SmallLaneSum(u + (h << 8));  // every sum is at most 8 x 15
-  const int eighths = both & 255, right = both >> 8, right_eighths = SmallLaneSum(u & -h);
-  const int left = m - right, left_eighths = eighths - right_eighths;
-  ring[p] = int16_t(ring[p] + role * (15 * left - 2 * left_eighths));
-  ring[p + 1] = int16_t(ring[p + 1] + role * (left + 2 * left_eighths + 31 * right - 2 * right_eighths));
-  ring[p + 2] = int16_t(ring[p + 2] + role * (2 * right_eighths - 15 * right));
+  AddTwoPixelSums(ring, p, u, h, m, role);
 }
 
 }  // namespace
