@@ -9,6 +9,7 @@
 #include "render/page/character_cache.h"
 #include "render/page/face_memory.h"
 #include "render/page/glyph_rasteriser.h"
+#include "render/page/page_store.h"
 #include "render/page/rendered_character.h"
 #include "render/page/substitution.h"
 #include "render/page/text_object.h"
@@ -81,7 +82,8 @@ Twin& SlotFor(const TextObject& cell) {
 const TextObject* FindTwin(const TextObject& cell) {
   if (!MayHaveTwin(cell)) return nullptr;
   const Twin& t = SlotFor(cell);
-  if (!t.cell || t.cell == &cell || t.cell->changeBits != 0 || !Alike(*t.cell, cell)) return nullptr;
+  if (!t.cell || t.cell == &cell || g_PageStore.IsFreedCell(t.cell) || t.cell->changeBits != 0 || !Alike(*t.cell, cell))
+    return nullptr;
   GlyphInputs now;
   if (!ReadInputs(cell, &now) || !(now == t.inputs)) return nullptr;
   return t.cell;
@@ -119,6 +121,26 @@ void NoteTwin(const TextObject& cell) {
 
 void ForgetTwins() {
   for (Twin& t : g_twins) t = Twin{};
+}
+
+bool CopyTwinRenderings(TextObject& cell) {
+  const TextObject* twin = FindTwin(cell);
+  if (!twin) return false;
+  const bool taken = cell.cacheEntry == 0;
+  if (taken) {
+    cell.cacheEntry = uint16_t(g_CharacterCache.NewEntry(false));
+    if (cell.cacheEntry == 0) return false;
+  }
+  if (!g_CharacterCache.Find(cell.cacheEntry, kVariantFace) && CopyVariant(cell, *twin, kVariantFace) != 1) {
+    // The entry taken here holds nothing: an empty entry reads as free.
+    if (taken) cell.cacheEntry = 0;
+    return false;
+  }
+  if (HasEdge(cell) && !EdgeIsFace(cell) && !g_CharacterCache.Find(cell.cacheEntry, kVariantEdge) &&
+      CopyVariant(cell, *twin, kVariantEdge) != 1)
+    return false;
+  NoteTwin(cell);
+  return true;
 }
 
 bool BuildCellRenderings(TextObject& cell) {

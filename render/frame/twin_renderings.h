@@ -17,5 +17,11 @@ void ForgetTwins();
 // the character cache could not take one.
 bool BuildCellRenderings(TextObject& cell);
 
+// Copies the renderings the cell's drawing asks for from a noted twin, taking
+// a cache entry for it without forcing one. False when there is no twin, no
+// free entry or no room, or a copy was refused: the cell is then as the
+// rasteriser's own build finds it (with the renderings copied so far).
+bool CopyTwinRenderings(TextObject& cell);
+
 // Test hook: off, every rendering is built by the rasteriser.
 extern bool g_CopyTwinRenderings;

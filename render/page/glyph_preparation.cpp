@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "render/frame/render_loop.h"
+#include "render/frame/twin_renderings.h"
 #include "render/frame/video_format.h"
 #include "render/page/bidi_line_order.h"
 #include "render/page/character_cache.h"
@@ -164,8 +165,11 @@ int CPageStore::PrepareLinesForRange(int all) {
           column |= kCellsPerBlock - 1;
           continue;
         }
-        if (cell->face == 0 || cell->cacheEntry != 0) continue;
-        if (g_GlyphRasteriser.BuildCharacter(*cell, row, column, 0) == 0) continue;
+        if (cell->face == 0 || cell->cacheEntry != 0 || CopyTwinRenderings(*cell)) continue;
+        if (g_GlyphRasteriser.BuildCharacter(*cell, row, column, 0) == 0) {
+          NoteTwin(*cell);
+          continue;
+        }
         if (!CompactFaceMemory(1)) return crawl ? row * kLineColumns + column : row;
       }
     }

@@ -71,6 +71,12 @@ ObjectBlock* CPageStore::GetBlock(int n) {
   return IsBlockInUse(n) ? &storage_[n - 1] : nullptr;
 }
 
+bool CPageStore::IsFreedCell(const TextObject* cell) const {
+  const auto at = reinterpret_cast<uintptr_t>(cell), first = reinterpret_cast<uintptr_t>(storage_);
+  if (at < first || at >= first + sizeof(storage_)) return false;
+  return in_use_[(at - first) / sizeof(ObjectBlock) + 1] == 0;
+}
+
 bool CPageStore::IsSharedEmptyCell(const TextObject* cell) const {
   return cell >= empty_block_.cells && cell < empty_block_.cells + kCellsPerBlock;
 }

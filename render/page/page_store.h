@@ -57,6 +57,9 @@ class CPageStore {
   // at the first block with any other code. Returns the groups kept.
   int TrimTrailingBlocks(int row);
   bool IsSharedEmptyCell(const TextObject* cell) const;
+  // Whether the cell lies in a block of the store that is not in use: a freed
+  // block's cells keep the cache entries they had.
+  bool IsFreedCell(const TextObject* cell) const;
   // Maps (row, column) to the line and its column 0..255; false outside the page.
   static bool LocateCell(int& row, int& column);
   const ObjectBlock& SharedEmptyBlock() const { return empty_block_; }

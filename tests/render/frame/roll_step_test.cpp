@@ -1,6 +1,8 @@
 // Roll steps that keep the moved rows against roll steps that release and
 // draw the whole page: the same pages rolled by the same counts must give the
-// same frames, scan lines and page information after every step.
+// same frames, scan lines and page information after every step. The whole
+// page is drawn from renderings the rasteriser built; the kept rows' steps
+// copy the renderings of look-alike cells.
 #include "render/frame/roll_step.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include "render/frame/exported_interface.h"
 #include "render/frame/exported_structs.h"
 #include "render/frame/page_info.h"
+#include "render/frame/twin_renderings.h"
 #include "support/page_stream_builder.h"
 #include "support/picture_fixtures.h"
 
@@ -67,6 +70,7 @@ class RollSteps : public ::testing::Test {
   }
   void TearDown() override {
     SetRollRedrawsWholePage(false);
+    g_CopyTwinRenderings = true;
     if (!folder_.empty()) {
       g::TerminateTR();
       fs::remove_all(folder_);
@@ -93,6 +97,7 @@ class RollSteps : public ::testing::Test {
   std::vector<Step> RollThrough(const PageStreamBuilder& page, bool whole_page, bool background = false) {
     EXPECT_TRUE(page.WriteFile(folder_ + "/ROLL.PAG"));
     SetRollRedrawsWholePage(whole_page);
+    g_CopyTwinRenderings = !whole_page;
     PageInfo info{};
     EXPECT_EQ(g::RenderPageFile(Path("ROLL.PAG").c_str(), &info), 0);
     if (background) {
@@ -179,6 +184,14 @@ TEST_F(RollSteps, OutlinesAndShadows) {
   PageStreamBuilder shadow = Roll(22, 9, 3, 3);
   MetricLines(shadow, 12, 14, 18, 6, 3);
   EXPECT_GT(ExpectSameSteps("shadow", shadow), 10);
+}
+
+// More cells below the top than the character cache has entries: the lines
+// that come up are built as entries free, from copies of look-alikes.
+TEST_F(RollSteps, ARollLongerThanTheCache) {
+  PageStreamBuilder page = Roll(20, 4, 0, 2);
+  MetricLines(page, 80, 16, 16, 5);
+  EXPECT_GT(ExpectSameSteps("long", page), 10);
 }
 
 // The player's frame scaled down: the frame it gets is built from the rows.
