@@ -102,19 +102,24 @@ void UniteSpans(const Span* a, int na, const Span* b, int nb, Out out) {
     return;
   }
   int i = 0, j = 0;
-  bool open = false;
-  Span run = {0, 0};
-  while (i < na || j < nb) {
-    const Span next = (j >= nb || (i < na && a[i].start <= b[j].start)) ? a[i++] : b[j++];
-    if (open && next.start <= run.end) {
+  Span run = a[0].start <= b[0].start ? a[i++] : b[j++];
+  while (i < na && j < nb) {
+    const Span next = a[i].start <= b[j].start ? a[i++] : b[j++];
+    if (next.start <= run.end) {
       if (next.end > run.end) run.end = next.end;
     } else {
-      if (open) out(run);
+      out(run);
       run = next;
-      open = true;
     }
   }
-  if (open) out(run);
+  // One list is left: only its first spans can meet the run.
+  const Span* rest = i < na ? a + i : b + j;
+  const int left = i < na ? na - i : nb - j;
+  int k = 0;
+  for (; k < left && rest[k].start <= run.end; ++k)
+    if (rest[k].end > run.end) run.end = rest[k].end;
+  out(run);
+  for (; k < left; ++k) out(rest[k]);
 }
 
 int UniteInto(const Span* a, int na, const Span* b, int nb, Span* to) {
@@ -168,7 +173,7 @@ int CGlyphRasteriser::SpreadSetup(int spread) {
   return row.shift;
 }
 
-void CGlyphRasteriser::AddKernel(int ring_row, int x, int sign) {
+inline void CGlyphRasteriser::AddKernel(int ring_row, int x, int sign) {
   const PhaseEntry& e = phase_[x & 7];
   const int p = (x >> 3) + e.offset;
   int16_t* row = ring_[ring_row];
@@ -285,36 +290,40 @@ bool CGlyphRasteriser::PrepareSweptSpans() {
   for (const int16_t* p = crossings_; *p != kCrossingEndList; shift += profile.drift) {
     if (sw.rows == EdgeSweep::kRows) return false;
     sw.row_first[sw.rows] = n_spans;
-    int sum = 0, nearest = 0, nearest_x = 1 << 30, n = 0;
-    const int16_t* const row = p;
-    for (; *p != kCrossingEndRow && *p != kCrossingEndList; ++p, ++n) {
-      const int x = *p > 0 ? *p : -*p;
-      sum += *p > 0 ? 1 : -1;
-      if (x < nearest_x) {
-        nearest_x = x;
-        nearest = *p;
-      }
-    }
-    if (*p == kCrossingEndRow) ++p;
-    if (n > EdgeSweep::kMaxRowCrossings) return false;
-    widest = std::max(widest, n);
-    const int sign = (sum == 0 && nearest < 0) ? -1 : 1;
-    for (int i = 0; i < n; ++i) {
-      const int v = sign * row[i];
-      const int at = (v > 0 ? v : -v) + shift + (v > 0 ? profile.start_shift : profile.end_shift);
-      if (at < 0 || at >= kCountPositions) return false;
-      c[i] = {at, v > 0 ? 1 : -1};
-    }
-    if (n == 2 && c[0].count != c[1].count) {
-      // One span, the most common sub-row.
-      const int start = c[0].count > 0 ? c[0].x : c[1].x;
-      const int end = c[0].count > 0 ? c[1].x : c[0].x;
-      if (start > end) return false;  // its end comes first: below 0
+    if (p[0] != kCrossingEndRow && p[1] != kCrossingEndRow && p[1] != kCrossingEndList && p[2] == kCrossingEndRow) {
+      // Two crossings, the most common sub-row: one span from the nearer to x = 0.
+      if ((p[0] > 0) == (p[1] > 0)) return false;  // it does not close
+      const int x0 = p[0] > 0 ? p[0] : -p[0], x1 = p[1] > 0 ? p[1] : -p[1];
+      const int start = std::min(x0, x1) + shift + profile.start_shift;
+      const int end = std::max(x0, x1) + shift + profile.end_shift;
+      if (start < 0 || end < 0 || start >= kCountPositions || end >= kCountPositions || start > end) return false;
       if (start < end) {
         if (n_spans == EdgeSweep::kSpans) return false;
         sw.spans[n_spans++] = {uint16_t(start), uint16_t(end)};
       }
+      p += 3;
+      widest = std::max(widest, 2);
     } else {
+      int sum = 0, nearest = 0, nearest_x = 1 << 30, n = 0;
+      const int16_t* const row = p;
+      for (; *p != kCrossingEndRow && *p != kCrossingEndList; ++p, ++n) {
+        const int x = *p > 0 ? *p : -*p;
+        sum += *p > 0 ? 1 : -1;
+        if (x < nearest_x) {
+          nearest_x = x;
+          nearest = *p;
+        }
+      }
+      if (*p == kCrossingEndRow) ++p;
+      if (n > EdgeSweep::kMaxRowCrossings) return false;
+      widest = std::max(widest, n);
+      const int sign = (sum == 0 && nearest < 0) ? -1 : 1;
+      for (int i = 0; i < n; ++i) {
+        const int v = sign * row[i];
+        const int at = (v > 0 ? v : -v) + shift + (v > 0 ? profile.start_shift : profile.end_shift);
+        if (at < 0 || at >= kCountPositions) return false;
+        c[i] = {at, v > 0 ? 1 : -1};
+      }
       n = SortAndMerge(c, n);
       int winding = 0, start = 0;
       for (int i = 0; i < n; ++i) {
