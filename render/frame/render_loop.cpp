@@ -172,7 +172,9 @@ void RollScans(int32_t n) {
   BeginScreenRange();
   g_CommandProcessor.strip_index = 0;
   // Preparing reads no row state, so it may come before the rows are released.
-  g_PageStore.PrepareLinesForRange(1);
+  // Between two such steps only the step itself moved the lines: a line
+  // whose cells read the same keeps its measured extents.
+  g_PageStore.PrepareLinesForRange(1, true);
   const int band = g_ScreenLines - n;
   if (!LinesOutsideBandCached(band)) {
     ReleaseAllRows();

@@ -3,6 +3,8 @@
 #include "render/page/glyph_preparation.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "render/frame/render_loop.h"
 #include "render/frame/twin_renderings.h"
@@ -34,6 +36,79 @@ bool InPreparedBlockRange(int block_id) { return block_id >= -1 && block_id <= 1
 // drawn lower. A line is released only once nothing of it is drawn, else
 // every render would rebuild what it drops.
 int LineBottomRow(const TextLine& line) { return line.y + std::max<int>(line.descent, line.extentBelow); }
+
+// What measuring a line read when a roll step last measured it, for the
+// next step: its blocks, metrics and direction, and of each cell up to its
+// length what the measuring takes besides the cell itself.
+struct MeasuredLine {
+  uint32_t generation = 0;
+  uint16_t blocks[kBlocksPerLine] = {};
+  int16_t ascent = 0, descent = 0, above = 0, below = 0;
+  uint8_t flags = 0;
+  std::vector<uint64_t> cells;
+};
+std::array<MeasuredLine, kPageRows> g_measured;
+// Every preparation without reuse starts a new generation: what the page
+// was then may have changed since.
+uint32_t g_measured_generation = 1;
+
+// A cell's cached face rendering (rows and vertical advance), or that it has
+// none; false for a box face, whose measuring builds its glyph.
+bool MeasuredCell(const TextObject& cell, uint64_t* out) {
+  if (cell.face == 26) return false;
+  const RenderedCharacter* r = g_CharacterCache.Find(cell.cacheEntry, kVariantFace);
+  *out = r ? 1 | uint64_t(uint16_t(r->rows_above)) << 8 | uint64_t(uint16_t(r->last_row)) << 24 |
+                 uint64_t(uint16_t(r->advance_y)) << 40
+           : 0;
+  return true;
+}
+
+bool ReadMeasuredCells(CPageStore& store, const TextLine& line, int length, std::vector<uint64_t>* cells) {
+  cells->resize(size_t(length));
+  const ObjectBlock* block = nullptr;
+  for (int column = 0; column < length; ++column) {
+    if ((column & (kCellsPerBlock - 1)) == 0) block = store.GetBlock(line.blocks[column / kCellsPerBlock]);
+    const TextObject& cell = block ? block->cells[column & (kCellsPerBlock - 1)] : store.SharedEmptyBlock().cells[0];
+    if (!MeasuredCell(cell, &(*cells)[size_t(column)])) return false;
+  }
+  return true;
+}
+
+bool SameLine(const MeasuredLine& m, const TextLine& line) {
+  return m.generation == g_measured_generation && std::equal(m.blocks, m.blocks + kBlocksPerLine, line.blocks) &&
+         m.ascent == line.ascent && m.descent == line.descent && m.flags == line.flags;
+}
+
+// Sets the line's drawn extents: measured, or with reuse taken from the last
+// measure when its cells read the same.
+void MeasureExtents(CPageStore& store, int row, TextLine& line, bool reuse) {
+  static std::vector<uint64_t> now;
+  MeasuredLine& m = g_measured[size_t(row)];
+  if (reuse) {
+    const int length = store.GetLineLength(row, 0);
+    if (length > 0 && SameLine(m, line) && ReadMeasuredCells(store, line, length, &now) && now == m.cells) {
+      line.extentAbove = m.above;
+      line.extentBelow = m.below;
+      return;
+    }
+  }
+  LineExtents extents{line.ascent, line.descent, 0, 0};
+  store.GetLineExtents(row, &extents);
+  line.extentAbove = extents.above;
+  line.extentBelow = extents.below;
+  const int length = reuse ? store.GetLineLength(row, 0) : 0;
+  if (length > 0 && ReadMeasuredCells(store, line, length, &m.cells)) {
+    m.generation = g_measured_generation;
+    std::copy(line.blocks, line.blocks + kBlocksPerLine, m.blocks);
+    m.ascent = line.ascent;
+    m.descent = line.descent;
+    m.above = extents.above;
+    m.below = extents.below;
+    m.flags = line.flags;
+  } else {
+    m.generation = 0;
+  }
+}
 
 }  // namespace
 
@@ -138,7 +213,8 @@ void CPageStore::ReleaseLineGlyphs(int row) {
   }
 }
 
-int CPageStore::PrepareLinesForRange(int all) {
+int CPageStore::PrepareLinesForRange(int all, bool reuse_extents) {
+  if (!reuse_extents) ++g_measured_generation;
   const bool crawl = IsCrawlPage();
   const int limit = (all || crawl) ? 1000000 : g_RenderToRow;
   for (int row = 0; row < kPageRows; ++row) {
@@ -173,12 +249,10 @@ int CPageStore::PrepareLinesForRange(int all) {
         if (!CompactFaceMemory(1)) return crawl ? row * kLineColumns + column : row;
       }
     }
+    const bool aligned = line.pendingAlign != 0;
     RunPendingLayout(row);
     change_marks_[row] = 0;
-    LineExtents extents{line.ascent, line.descent, 0, 0};
-    GetLineExtents(row, &extents);
-    line.extentAbove = extents.above;
-    line.extentBelow = extents.below;
+    MeasureExtents(*this, row, line, reuse_extents && !aligned);
   }
   return crawl ? kPageRows * kLineColumns + column : kPageRows;
 }

@@ -147,7 +147,10 @@ class CPageStore {
   // Glyph preparation and row scheduling (glyph_preparation.cpp, row_scheduling.cpp).
   int PrepareLineGlyphs(int row);
   void ReleaseLineGlyphs(int row);
-  int PrepareLinesForRange(int all);
+  // With reuse_extents, a line whose cells read as they did when the last
+  // such call measured it keeps the extents measured then: a roll step's own
+  // moves change nothing else of the page.
+  int PrepareLinesForRange(int all, bool reuse_extents = false);
   bool LineHasCellToBuild(const TextLine& line);
   int RenderRows(int top, int bottom);
   int RenderChangedLines(struct ScreenRect* rectangle);

@@ -20,6 +20,7 @@
 #include "render/frame/exported_structs.h"
 #include "render/frame/page_info.h"
 #include "render/frame/twin_renderings.h"
+#include "render/page/page_store.h"
 #include "support/page_stream_builder.h"
 #include "support/picture_fixtures.h"
 
@@ -46,6 +47,7 @@ std::string WindowsPath(const std::string& host) {
 
 struct Step {
   std::vector<uint8_t> frame, lines;
+  std::vector<int> extents;  // each line's drawn rows above and below its baseline
   PageInfo info;
 };
 
@@ -120,6 +122,11 @@ class RollSteps : public ::testing::Test {
         if (line) step.lines.insert(step.lines.end(), line, line + kColumns * 4);
       }
       FillPageInfo(&step.info);
+      for (int n = 0; n < kPageRows; ++n) {
+        const TextLine* line = g_PageStore.GetLine(n);
+        step.extents.push_back(line->extentAbove);
+        step.extents.push_back(line->extentBelow);
+      }
       steps.push_back(std::move(step));
     }
     return steps;
@@ -145,6 +152,7 @@ class RollSteps : public ::testing::Test {
                       << first % row_bytes / 4;
       }
       EXPECT_TRUE(whole[i].lines == kept[i].lines) << "scan lines differ";
+      EXPECT_TRUE(whole[i].extents == kept[i].extents) << "line extents differ";
       EXPECT_EQ(whole[i].info.page_type, kept[i].info.page_type);
       EXPECT_EQ(whole[i].info.length, kept[i].info.length);
     }
