@@ -132,29 +132,9 @@ inline void AddTwoPixelSums(int16_t* ring, int p, const Lanes& u, const Lanes& h
   ring[p + 2] = int16_t(ring[p + 2] + role * (2 * right_eighths - 15 * right));
 }
 
-// A chain that leaves its first sub-row's pixel: counted from the pixel before
-// when it goes left, one sub-row at a time when it spans more than two pixels.
-void AddTwoCellKernelsAcross(int16_t* ring, const int16_t* at, int m, int role, int& lo, int& hi) {
-  const Lanes& in_run = kFirstLanes[m];
-  int p = (at[0] - 1) >> 3;
-  Lanes x, base;
-  Load(x, at);
-  Splat(base, 1 + 8 * p);
-  Lanes u = (x - base) & in_run;  // the eighths from the first sub-row's pixel
-  const Lanes zero = {};
-  if (AnyLane(u < zero)) {  // a sub-row lies further left: count from the pixel before
-    Splat(base, 8);
-    u = (u + base) & in_run;
-    --p;
-  }
-  const Lanes h = u >> 3;  // 1 in pixel p + 1
-  if (AnyLane(h >> 1)) return AddTwoCellKernelsEach(ring, at, m, role, lo, hi);
-  AddTwoPixelSums(ring, p, u, h, m, role);
-}
-
-// Inline for the common cases: the chain stays in its first sub-row's pixel or
-// crosses into the next. Only kernels further than a pixel from the first
-// sub-row's widen lo and hi: the caller covers the rest.
+// The chain stays in its first sub-row's pixel, or crosses into the next or
+// the one before; else it goes one sub-row at a time. Only kernels further than
+// a pixel from the first sub-row's widen lo and hi: the caller covers the rest.
 inline void AddTwoCellKernels(int16_t* ring, const int16_t* at, int m, int role, int& lo, int& hi) {
   const int p = (at[0] - 1) >> 3;
   Lanes x, base;
@@ -168,8 +148,12 @@ inline void AddTwoCellKernels(int16_t* ring, const int16_t* at, int m, int role,
     ring[p + 1] = int16_t(ring[p + 1] + role * (m + 2 * eighths));
     return;
   }
-  if (AnyLane(h >> 1)) return AddTwoCellKernelsAcross(ring, at, m, role, lo, hi);
-  AddTwoPixelSums(ring, p, u, h, m, role);
+  if (!AnyLane(h >> 1)) return AddTwoPixelSums(ring, p, u, h, m, role);
+  Lanes eight;  // counted from the pixel before
+  Splat(eight, 8);
+  const Lanes left_u = (u + eight) & kFirstLanes[m], left_h = left_u >> 3;
+  if (!AnyLane(left_h >> 1)) return AddTwoPixelSums(ring, p - 1, left_u, left_h, m, role);
+  AddTwoCellKernelsEach(ring, at, m, role, lo, hi);
 }
 
 }  // namespace
