@@ -382,14 +382,15 @@ void COutputFrameBuffer::BuildOutputBitmap() {
     if (step == CImageScaler::kPassOver) break;
     if (step == CImageScaler::kFeedRow) {
       const uint8_t* source = nullptr;
+      int drawn_from = 0, drawn_to = 0;
       if (r >= 0 && r < kRowCount) {
         int count = columns_, bytes = 0;
         int slot = static_cast<int>(g_RowFlagTable.GetEntry(r) & kRowSlotMask);
-        int drawn_from = 0, drawn_to = 0;
         source = vfb_ ? vfb_->ReadSlotPixels(r, slot, 0, &count, &bytes, &drawn_from, &drawn_to) : nullptr;
         if (bytes != 4 || count <= 0) source = nullptr;
       }
-      g_OutputScaler.FeedRow(source);
+      // The line buffer is zero outside its drawn columns: only those are summed.
+      g_OutputScaler.FeedRow(source, drawn_from, drawn_to);
     } else if (direct && r >= 0 && r < rows_) {
       g_OutputScaler.TakeRowInto(DibRow(r));
     } else {

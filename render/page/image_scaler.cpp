@@ -108,9 +108,15 @@ void CImageScaler::TakeFirstRow() {
   rows_fed_ = 1;
 }
 
-bool CImageScaler::FeedRow(const uint8_t* row) {
+bool CImageScaler::FeedRow(const uint8_t* row) { return FeedRow(row, 0, kAccumulatorValues); }
+
+bool CImageScaler::FeedRow(const uint8_t* row, int drawn_from, int drawn_to) {
   if (!pass_active_ || row_ready_) return false;
   fed_row_ = row;
+  const int pixels = LastSourcePixel() + 1;
+  if (bytes_per_pixel_ != 4) drawn_from = 0, drawn_to = pixels;
+  fed_span_ = {std::max(drawn_from, 0), std::min(drawn_to, pixels)};
+  if (!row || fed_span_.from >= fed_span_.to) fed_span_ = {0, 0};
   if (rows_fed_ == 0) {
     TakeFirstRow();
     return true;
@@ -149,6 +155,12 @@ void CImageScaler::StartAccumulation(int weight) {
   const int n = AccumulatedValues();
   const uint8_t* b = fed_row_;
   uint16_t* a = accumulator_;
+  if (bytes_per_pixel_ == 4) {
+    sum_span_ = b && weight != 0 ? fed_span_ : PixelSpan{0, 0};
+    const int from = sum_span_.from * 4, count = (sum_span_.to - sum_span_.from) * 4;
+    if (count > 0) GetScalerKernels().start(a + from, b + from, count, uint16_t(weight));
+    return;
+  }
   if (!b || weight == 0) {
     std::memset(a, 0, sizeof(uint16_t) * n);
   } else {
@@ -156,9 +168,25 @@ void CImageScaler::StartAccumulation(int weight) {
   }
 }
 
+void CImageScaler::WidenSums(PixelSpan s) {
+  if (s.from >= s.to) return;
+  PixelSpan& sums = sum_span_;
+  if (sums.from >= sums.to) sums = {s.from, s.from};
+  uint16_t* a = accumulator_;
+  if (s.from < sums.from) std::memset(a + s.from * 4, 0, sizeof(uint16_t) * 4 * (sums.from - s.from));
+  if (s.to > sums.to) std::memset(a + sums.to * 4, 0, sizeof(uint16_t) * 4 * (s.to - sums.to));
+  sums = {std::min(sums.from, s.from), std::max(sums.to, s.to)};
+}
+
 void CImageScaler::AccumulateRow(int weight) {
   const uint8_t* b = fed_row_;
   if (!b || weight == 0) return;
+  if (bytes_per_pixel_ == 4) {
+    WidenSums(fed_span_);
+    const int from = fed_span_.from * 4, count = (fed_span_.to - fed_span_.from) * 4;
+    if (count > 0) GetScalerKernels().accumulate(accumulator_ + from, b + from, count, uint16_t(weight));
+    return;
+  }
   GetScalerKernels().accumulate(accumulator_, b, AccumulatedValues(), uint16_t(weight));
 }
 

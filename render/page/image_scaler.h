@@ -41,6 +41,9 @@ class CImageScaler {
   bool Begin(int first_row, int last_row, int first_column, int last_column);
   int Next(int* row);
   bool FeedRow(const uint8_t* row);
+  // FeedRow of a row whose pixels outside [drawn_from, drawn_to) are zero:
+  // rows of 4-byte pixels are summed over the drawn pixels alone.
+  bool FeedRow(const uint8_t* row, int drawn_from, int drawn_to);
   const uint8_t* TakeRow();
   // TakeRow that leaves the row at `destination` (the pass's columns, bytes
   // per pixel each) instead; false when no output row is waiting.
@@ -64,7 +67,15 @@ class CImageScaler {
   void BuildColumnPlan();
   void FillHighRow(int last_pixel);
   // The output pixels [from, to) of the pass whose windows meet a non-zero high byte.
-  void FilteredSpan(int last_pixel, int count, int* from, int* to) const;
+  void FilteredSpan(int count, int* from, int* to) const;
+  // Zeroes the high bytes next to their span, as far as windows reach, or all
+  // around it when `whole`; pads after the last pixel when the span reaches it.
+  void SettleHighRow(int last_pixel, bool whole);
+  struct PixelSpan {
+    int32_t from, to;  // empty when from >= to
+  };
+  // Zeroes the accumulator where the span of sums grows to take in `s`.
+  void WidenSums(PixelSpan s);
   void PadHighRow(int last_pixel);
   void TakeFirstRow();
   int AccumulatedValues() const {
@@ -92,6 +103,11 @@ class CImageScaler {
   int32_t current_row_ = 0;
   int32_t last_row_ = 0;
   uint32_t rows_fed_ = 0;
+  // 4-byte pixels: the fed row is zero outside fed_span_, the accumulator
+  // holds sums only over sum_span_ and the high row bytes only over high_span_.
+  PixelSpan fed_span_ = {0, 0};
+  PixelSpan sum_span_ = {0, 0};
+  PixelSpan high_span_ = {0, 0};
 
   // The column pass's plan (image_scaler_columns.cpp): per output pixel of the
   // pass, its first source pixel and its four tap weights.

@@ -79,11 +79,16 @@ void CImageScaler::CompleteRow(int weight) {
     AccumulateRow(weight);
     return;
   }
-  // 4-byte pixels: the last row goes straight into the high bytes.
+  // 4-byte pixels: the last row goes straight into the high bytes, over the
+  // sums' span and the row's drawn pixels (the row is zero around them).
   const int last_pixel = LastSourcePixel();
   if (last_pixel < 0) return;
-  GetScalerKernels().complete(high_row_, accumulator_, b, (last_pixel + 1) * 4, uint16_t(weight));
-  PadHighRow(last_pixel);
+  const bool add = b && weight != 0;
+  if (add) WidenSums(fed_span_);
+  high_span_ = sum_span_;
+  const int from = high_span_.from * 4, count = (high_span_.to - high_span_.from) * 4;
+  if (count > 0)
+    GetScalerKernels().complete(high_row_ + from, accumulator_ + from, add ? b + from : nullptr, count, uint16_t(weight));
   high_ready_ = true;
 }
 
@@ -91,7 +96,10 @@ void CImageScaler::FillHighRow(int last_pixel) {
   const uint16_t* acc = accumulator_;
   uint8_t* h = high_row_;
   if (bytes_per_pixel_ == 4) {
-    GetScalerKernels().complete(h, acc, nullptr, (last_pixel + 1) * 4, 0);
+    high_span_ = sum_span_;
+    const int from = high_span_.from * 4, count = (high_span_.to - high_span_.from) * 4;
+    if (count > 0) GetScalerKernels().complete(h + from, acc + from, nullptr, count, 0);
+    return;
   } else {
     for (int k = 0; k <= last_pixel; ++k, acc += 3, h += 4) {
       h[0] = uint8_t(acc[0] >> 8);
@@ -99,8 +107,8 @@ void CImageScaler::FillHighRow(int last_pixel) {
       h[2] = uint8_t(acc[2] >> 8);
       h[3] = 0;
     }
+    high_span_ = {0, last_pixel + 1};
   }
-  PadHighRow(last_pixel);
 }
 
 void CImageScaler::PadHighRow(int last_pixel) {
@@ -108,29 +116,45 @@ void CImageScaler::PadHighRow(int last_pixel) {
   for (int k = 1; k <= 3; ++k) std::memcpy(high_row_ + (last_pixel + k) * 4, high_row_ + last_pixel * 4, 4);
 }
 
-void CImageScaler::FilteredSpan(int last_pixel, int count, int* from, int* to) const {
-  // The high row's first and last non-zero block of 8 pixels; the row is
-  // padded past its last pixel with copies of it, and the scan stops there.
-  const int blocks = (last_pixel + 8) / 8;
+void CImageScaler::SettleHighRow(int last_pixel, bool whole) {
+  const PixelSpan h = high_span_;
+  if (h.from >= h.to) {
+    std::memset(high_row_, 0, size_t(last_pixel + 4) * 4);
+    return;
+  }
+  // Windows reach three pixels either side of the span.
+  const int left = whole ? 0 : std::max(h.from - 3, 0);
+  const int right = whole ? last_pixel + 4 : std::min(h.to + 3, last_pixel + 4);
+  std::memset(high_row_ + size_t(left) * 4, 0, size_t(h.from - left) * 4);
+  if (h.to > last_pixel) {
+    PadHighRow(last_pixel);
+  } else {
+    std::memset(high_row_ + size_t(h.to) * 4, 0, size_t(right - h.to) * 4);
+  }
+}
+
+void CImageScaler::FilteredSpan(int count, int* from, int* to) const {
+  // The first and last block of 8 pixels within the high bytes' span that
+  // holds a non-zero byte, limited to the span.
+  const PixelSpan h = high_span_;
+  *from = *to = 0;
+  if (h.from >= h.to) return;
   auto zero = [&](int i) {
     uint64_t w[4];
     std::memcpy(w, high_row_ + size_t(i) * 32, 32);
     return (w[0] | w[1] | w[2] | w[3]) == 0;
   };
-  int lo = 0;
-  while (lo < blocks && zero(lo)) ++lo;
-  if (lo == blocks) {
-    *from = *to = 0;
-    return;
-  }
-  int hi = blocks - 1;
+  const int first_block = h.from / 8, last_block = (h.to - 1) / 8;
+  int lo = first_block;
+  while (lo <= last_block && zero(lo)) ++lo;
+  if (lo > last_block) return;
+  int hi = last_block;
   while (zero(hi)) --hi;
-  const int first_pixel = 8 * lo, end_pixel = 8 * hi + 7;
+  const int first_pixel = std::max(8 * lo, h.from), end_pixel = std::min(8 * hi + 7, h.to - 1);
   // Windows reach three pixels past their base; bases never fall from one pixel to the next.
   const uint16_t* base = plan_base_;
-  const int first = int(std::partition_point(base, base + count, [&](uint16_t b) { return b + 3 < first_pixel; }) - base);
+  *from = int(std::partition_point(base, base + count, [&](uint16_t b) { return b + 3 < first_pixel; }) - base);
   *to = int(std::partition_point(base, base + count, [&](uint16_t b) { return b <= end_pixel; }) - base);
-  *from = first & ~3;  // the filters take pixels in even pairs
 }
 
 void CImageScaler::ScaleColumns(uint8_t* destination) {
@@ -154,15 +178,20 @@ void CImageScaler::ScaleColumns(uint8_t* destination) {
   }
   if (!high_ready) FillHighRow(last_pixel);
   if (plan_dirty_) BuildColumnPlan();
-  if (plan_ready_ && GetScalerKernels().filter) {
+  const bool filter = plan_ready_ && GetScalerKernels().filter;
+  SettleHighRow(last_pixel, !filter);
+  if (filter) {
     // Pixels whose window holds only zeros are zero: they are not filtered.
     int from = 0, to = 0;
-    FilteredSpan(last_pixel, count, &from, &to);
-    if (from > 0) std::memset(out, 0, size_t(from) * bpp);
+    FilteredSpan(count, &from, &to);
+    // The filters take pixels in even pairs; a pixel taken in before `from` is zeroed after.
+    const int start = to > from ? from & ~1 : to;
     // 3-byte pixels are written as 4 bytes; the spare byte is the next pixel's first.
-    if (to > from) GetScalerKernels().filter(high_row_, plan_base_ + from, plan_pairs_ + from / 2, to - from,
-                                             out + size_t(from) * bpp, bpp);
-    if (to < count) std::memset(out + size_t(to) * bpp, 0, size_t(count - to) * bpp);
+    if (to > start) GetScalerKernels().filter(high_row_, plan_base_ + start, plan_pairs_ + start / 2, to - start,
+                                              out + size_t(start) * bpp, bpp);
+    if (from > 0 && to > from) std::memset(out, 0, size_t(from) * bpp);
+    if (to <= from) std::memset(out, 0, size_t(count) * bpp);
+    else if (to < count) std::memset(out + size_t(to) * bpp, 0, size_t(count - to) * bpp);
     return;
   }
   const uint8_t* h = high_row_;

@@ -178,14 +178,23 @@ std::vector<uint8_t> ReferenceScale(const std::vector<uint8_t>& source, int sr, 
   return out;
 }
 
-// ScaleBitmap's loop with each output row left in the destination by TakeRowInto.
+// ScaleBitmap's loop with each output row left in the destination by
+// TakeRowInto, and each row fed with the span of its non-zero pixels.
 void ScaleInto(CImageScaler& scaler, const std::vector<uint8_t>& source, int sr, int sc, int dr, int dc, int bpp,
                const int (&r)[4], std::vector<uint8_t>& out) {
   const size_t source_stride = size_t(sc * bpp + 3) & ~size_t(3), stride = size_t(dc * bpp + 3) & ~size_t(3);
   ASSERT_TRUE(scaler.Begin(r[0], r[0] + r[1] - 1, r[2], r[2] + r[3] - 1));
   for (int n = 0, step; (step = scaler.Next(&n)) != CImageScaler::kPassOver;) {
     if (step == CImageScaler::kFeedRow) {
-      scaler.FeedRow(&source[size_t(sr - 1 - std::min(n, sr - 1)) * source_stride]);
+      const uint8_t* row = &source[size_t(sr - 1 - std::min(n, sr - 1)) * source_stride];
+      int from = sc, to = 0;
+      for (int x = 0; x < sc; ++x) {
+        if (std::any_of(row + x * bpp, row + (x + 1) * bpp, [](uint8_t b) { return b != 0; })) {
+          from = std::min(from, x);
+          to = x + 1;
+        }
+      }
+      scaler.FeedRow(row, from, to);
     } else {
       ASSERT_TRUE(scaler.TakeRowInto(&out[size_t(dr - 1 - n) * stride + size_t(r[2]) * bpp]));
     }
@@ -197,7 +206,8 @@ void Scaler::CheckAgainstPlainArithmetic() {
     int sr, sc, dr, dc, bpp;
   };
   std::vector<Case> cases = {{576, 720, 486, 648, 4}, {576, 720, 486, 648, 4}, {2, 4, 2, 4, 3}, {3, 2000, 2, 3, 4}, {5, 2700, 7, 9, 3},
-                             {1, 1, 9, 13, 3},         {9, 13, 1, 1, 4}};
+                             {1, 1, 9, 13, 3},         {9, 13, 1, 1, 4},         {50, 150, 20, 53, 4},
+                             {50, 150, 20, 53, 4}};
   std::mt19937 random(13);
   auto size = [&] { return int(random() % 160) + 1; };
   for (int k = 0; k < 60; ++k) cases.push_back({size(), size(), size(), size(), 3 + int(random() % 2)});
@@ -207,16 +217,17 @@ void Scaler::CheckAgainstPlainArithmetic() {
     const size_t source_stride = size_t(c.sc * c.bpp + 3) / 4 * 4;
     std::vector<uint8_t> source(source_stride * c.sr);
     for (uint8_t& b : source) b = uint8_t(random());
-    // Every other picture is zero outside a random band of columns and one of
-    // rows (either maybe empty), as a text page on no background is: zero
-    // windows are skipped.
+    // Every other picture is zero outside a band of rows, and each row outside
+    // a band of columns of its own (any band maybe empty), as a text page on no
+    // background is: zero pixels are skipped.
     if (i++ % 2) {
-      const int from = int(random() % c.sc), to = from + int(random() % (c.sc - from + 1));
       const int top = int(random() % c.sr), bottom = top + int(random() % (c.sr - top + 1));
-      for (int y = 0; y < c.sr; ++y)
+      for (int y = 0; y < c.sr; ++y) {
+        const int from = int(random() % c.sc), to = from + int(random() % (c.sc - from + 1));
         for (int x = 0; x < c.sc; ++x)
           if (x < from || x >= to || y < top || y >= bottom)
             std::fill_n(&source[y * source_stride + size_t(x) * c.bpp], c.bpp, 0);
+      }
     }
     // A whole pass, then a rectangle inside the destination.
     int rect[2][4] = {{0, c.dr, 0, c.dc}, {}};
