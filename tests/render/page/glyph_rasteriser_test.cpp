@@ -142,6 +142,10 @@ class GlyphRasteriser : public ::testing::Test {
     return g_CharacterCache.Find(o.cacheEntry, kVariantFace);
   }
   RenderedCharacter* Edge(TextObject& o) { return g_CharacterCache.Find(o.cacheEntry, kVariantEdge); }
+  static std::vector<uint8_t> BlockBytes(const RenderedCharacter* r) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(r);
+    return std::vector<uint8_t>(p, p + 2 * size_t(r->length_words));
+  }
 
   // The glyph's polygon in the rendering's frame: x in eighths from column 0,
   // y in eighths with row r of the run-list covering [8 (rows_above - 1 - r), +8).
@@ -567,8 +571,7 @@ TEST_F(GlyphRasteriser, FaceScanCodesWhatTheCrossingListCodes) {
       const RenderedCharacter* r = Face(o);
       g_GlyphRasteriser.SetFacesFromCrossingList(false);
       ASSERT_NE(r, nullptr);
-      const uint8_t* p = reinterpret_cast<const uint8_t*>(r);
-      bytes[from_list].assign(p, p + 2 * size_t(r->length_words));
+      bytes[from_list] = BlockBytes(r);
     }
     EXPECT_EQ(bytes[0], bytes[1]);
   }
@@ -614,10 +617,8 @@ TEST_F(GlyphRasteriser, EdgeSweepCodesWhatTheCountRowCodes) {
       g_GlyphRasteriser.SetEdgesFromCountRow(from_counts != 0);
       Face(o);
       g_GlyphRasteriser.SetEdgesFromCountRow(false);
-      const RenderedCharacter* r = Edge(o);
-      ASSERT_NE(r, nullptr);
-      const uint8_t* p = reinterpret_cast<const uint8_t*>(r);
-      bytes[from_counts].assign(p, p + 2 * size_t(r->length_words));
+      ASSERT_NE(Edge(o), nullptr);
+      bytes[from_counts] = BlockBytes(Edge(o));
     }
     EXPECT_EQ(bytes[0], bytes[1]);
     EXPECT_GT(bytes[0].size(), sizeof(RenderedCharacter) + 3);
