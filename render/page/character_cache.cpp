@@ -17,6 +17,40 @@ constexpr uint32_t kDropAllVariants = kAttrSpread | kAttrRotation | kAttrFace | 
 constexpr uint32_t kEdgeBits = kAttrEdgeSpread | kAttrEdgeKind | kAttrEdgeStyle | kAttrEdgeSize;  // 0x2038
 constexpr uint32_t kDropEdgeBits = kAttrEdgeSpread | kAttrEdgeKind | kAttrEdgeSize;              // 0x2028
 
+// The pool as the last whole compaction pass left it, compact: while no
+// rendering was dropped or added and the faces and the free pointer stayed,
+// a fresh pass would move nothing and gain nothing.
+struct CompactPool {
+  bool valid = false;
+  uint32_t drops = 0;
+  int32_t items = 0;
+  const uint8_t* free = nullptr;
+  const uint8_t* data[kFaceSlotCount] = {};
+  int32_t length[kFaceSlotCount] = {};
+};
+CompactPool g_compact;
+uint32_t g_drops = 0;  // renderings dropped since the library was loaded
+
+void NoteCompact(int32_t items) {
+  g_compact.valid = true;
+  g_compact.drops = g_drops;
+  g_compact.items = items;
+  g_compact.free = g_FaceMemory.GetFree(nullptr);
+  for (int s = 0; s < kFaceSlotCount; ++s) {
+    g_compact.data[s] = g_FaceSlots[s].data;
+    g_compact.length[s] = g_FaceSlots[s].length;
+  }
+}
+
+bool StillCompact(int32_t items) {
+  if (!g_compact.valid || g_compact.drops != g_drops || g_compact.items != items ||
+      g_compact.free != g_FaceMemory.GetFree(nullptr))
+    return false;
+  for (int s = 0; s < kFaceSlotCount; ++s)
+    if (g_compact.data[s] != g_FaceSlots[s].data || g_compact.length[s] != g_FaceSlots[s].length) return false;
+  return true;
+}
+
 bool EntryEmpty(const CharacterCacheEntry& e) {
   for (int16_t n : e.items)
     if (n) return false;
@@ -32,6 +66,7 @@ CCharacterCache::CCharacterCache() = default;
 
 void CCharacterCache::Clear() {
   if (g_text_objects) g_text_objects->ResetPreparation();
+  ++g_drops;
   std::memset(items_, 0, sizeof(items_));
   std::memset(entries_, 0, sizeof(entries_));
   item_count_ = 1;
@@ -80,7 +115,15 @@ int CCharacterCache::NewEntry(bool force) {
 }
 
 void CCharacterCache::DropItem(int item) {
-  if (item > 0 && item < kCacheItems) items_[item] = nullptr;
+  if (item > 0 && item < kCacheItems && items_[item]) {
+    items_[item] = nullptr;
+    ++g_drops;
+  }
+}
+
+void CCharacterCache::SetItem(int n, RenderedCharacter* block) {
+  items_[n] = block;
+  ++g_drops;
 }
 
 void CCharacterCache::Add(TextObject& object, int variant, RenderedCharacter* block) {
@@ -151,6 +194,7 @@ void CCharacterCache::Flush() {
   if (n <= 0) return;
   if (n > 32) n = 32;
   for (int i = 0; i < n; ++i) items_[i] = nullptr;
+  ++g_drops;
   Renumber();
   Purge();
 }
@@ -204,12 +248,14 @@ void CCharacterCache::Purge() {
 
 bool CCharacterCache::CompactPool(int flags) {
   uint8_t* const base = g_FaceMemory.PoolBase();
-  if ((flags & kCompactFresh) || !compaction_active_) {
+  const bool from_base = (flags & kCompactFresh) || !compaction_active_;
+  if (from_base) {
     cursor_ = base;
     next_rendering_ = next_face_ = nullptr;
     scan_index_ = 0;
     compaction_active_ = 1;
     if (flags == kCompactReset) return false;
+    if (flags == kCompactFresh && StillCompact(item_count_)) return false;
   }
   const bool stepping = (flags & kCompactStepBit) != 0;
   // Within one whole pass nothing else runs: once no face lies above the
@@ -256,6 +302,7 @@ bool CCharacterCache::CompactPool(int flags) {
         next_face_ = nullptr;
       } else {
         items_[scan_index_] = nullptr;
+        ++g_drops;
       }
       continue;
     }
@@ -284,6 +331,12 @@ bool CCharacterCache::CompactPool(int flags) {
   cursor_ = base;
   next_rendering_ = next_face_ = nullptr;
   scan_index_ = 0;
+  // A pass cut into steps may have seen renderings dropped behind its cursor.
+  if (from_base && !stepping) {
+    NoteCompact(item_count_);
+  } else {
+    g_compact.valid = false;
+  }
   return gained;
 }
 

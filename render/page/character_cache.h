@@ -73,7 +73,7 @@ class CCharacterCache {
   RenderedCharacter* Item(int n) const { return items_[n]; }
   const CharacterCacheEntry& Entry(int n) const { return entries_[n]; }
   // Test and repair access: sets an item pointer directly.
-  void SetItem(int n, RenderedCharacter* block) { items_[n] = block; }
+  void SetItem(int n, RenderedCharacter* block);
 
  private:
   void DropItem(int item);

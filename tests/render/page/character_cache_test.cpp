@@ -227,6 +227,41 @@ TEST_F(CharacterCache, StepwiseCompactionEndsWhereAFullPassEnds) {
                            uint8_t(i), 0, 8));
 }
 
+// A fresh pass over a pool the last pass left compact may end at once, but
+// only while nothing was dropped since; a drop behind a stepping pass's cursor
+// leaves the pool uncompacted at its end.
+TEST_F(CharacterCache, AFreshPassGainsWhatWasDroppedSinceThePoolWasCompact) {
+  for (int i = 0; i < 10; ++i) AddRendering(NewObject(), 0, 4, uint8_t(i));
+  PlaceFaceBlock(33, 30, 0x33);
+  AddRendering(NewObject(), 0, 4, 10);
+  g_CharacterCache.CompactPool(kCompactFresh);
+  EXPECT_FALSE(g_CharacterCache.CompactPool(kCompactFresh));
+
+  int32_t free_before = g_FaceMemory.FreeBytes();
+  g_CharacterCache.DropEntry(objects[5]->cacheEntry);
+  EXPECT_TRUE(g_CharacterCache.CompactPool(kCompactFresh));
+  EXPECT_EQ(g_FaceMemory.FreeBytes(), free_before + 8);
+
+  free_before = g_FaceMemory.FreeBytes();
+  g_FaceMemory.ReleaseLogo(1);
+  EXPECT_TRUE(g_CharacterCache.CompactPool(kCompactFresh));
+  EXPECT_EQ(g_FaceMemory.FreeBytes(), free_before + 60);
+
+  free_before = g_FaceMemory.FreeBytes();
+  g_CharacterCache.CompactPool(kCompactFresh | kCompactStepBit);
+  for (int i = 0; i < 8; ++i) g_CharacterCache.CompactPool(kCompactStepBit);
+  g_CharacterCache.DropEntry(objects[0]->cacheEntry);  // the lowest block: behind the cursor
+  EXPECT_FALSE(g_CharacterCache.CompactPool(kCompactContinue));  // the pass ends past it
+  EXPECT_TRUE(g_CharacterCache.CompactPool(kCompactFresh));
+  EXPECT_EQ(g_FaceMemory.FreeBytes(), free_before + 8);
+  for (int i = 1; i < 11; ++i) {
+    if (i == 5) continue;
+    EXPECT_TRUE(BlockHolds(reinterpret_cast<uint8_t*>(g_CharacterCache.Find(objects[size_t(i)]->cacheEntry, 0)), 4,
+                           uint8_t(i), 0, 8))
+        << i;
+  }
+}
+
 TEST_F(CharacterCache, ReclaimFlushesWhenCompactionWinsNothing) {
   for (int i = 0; i < 40; ++i) AddRendering(NewObject(), 0, 4, 1);
   int32_t free_before = g_FaceMemory.FreeBytes();
