@@ -44,12 +44,16 @@ bool Drawn(int n, int lo, int hi) {
 }
 
 // The drawing takes the cells of 0..count-1 in visual order, a reordering of
-// the same cells: asking in storage order needs no order built.
+// the same cells: asking in storage order needs no order built. A missing
+// block gives the shared empty block's cells, as the drawing's lookup does.
 bool LineCached(int row) {
   const int count = g_PageStore.GetLineLength(row, 0);
-  for (int column = 0; column < count; ++column) {
-    const TextObject* cell = g_PageStore.GetTextObject(row, column, nullptr, 1);
-    if (cell && !CellDrawsFromCache(*cell)) return false;
+  const TextLine& line = *g_PageStore.GetLine(row);
+  for (int first = 0; first < count; first += kCellsPerBlock) {
+    const ObjectBlock* block = g_PageStore.GetBlock(line.blocks[first / kCellsPerBlock]);
+    const ObjectBlock& cells = block ? *block : g_PageStore.SharedEmptyBlock();
+    for (int column = first; column < count && column < first + kCellsPerBlock; ++column)
+      if (!CellDrawsFromCache(cells.cells[column - first])) return false;
   }
   return true;
 }
