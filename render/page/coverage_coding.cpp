@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "render/page/character_cache.h"
+#include "render/page/delta_range_coding.h"
 #include "render/page/glyph_rasteriser.h"
 
 namespace {
@@ -416,19 +417,6 @@ int CGlyphRasteriser::RetireRow(int encode_row) {
   return encode_row + 1 > ring_rows_ ? 1 : encode_row + 1;
 }
 
-// Codes the ring row as the accumulators would hold it alone, then empties it;
-// 0 when the output is full.
-int CGlyphRasteriser::CodeSingleRow(int write_row, uint8_t*& w, uint8_t* limit, int shift, int* any,
-                                    int* coded_end) {
-  int16_t* row = ring_[write_row];
-  const ColumnRange range = ring_range_[write_row];
-  uint8_t* next = EncodeDeltaRowAndClear(row, range.lo, range.hi, w, limit, shift, any, coded_end);
-  ring_range_[write_row].Empty();
-  if (!next) return 0;
-  w = next;
-  return 1;
-}
-
 int32_t CGlyphRasteriser::EncodeFaceCoverage(uint8_t* out, int32_t free_bytes, int spread) {
   return EncodeCoverage(out, free_bytes, spread, false);
 }
@@ -464,9 +452,7 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
   const bool window_of_one = s == 1;
   bool pending = true, fed = false;
   const bool direct = !edge && !faces_from_list_ && CanScanFaceDirectly();
-  void (CGlyphRasteriser::*scan_rows)(int, int) = kernel_width_ <= 4   ? &CGlyphRasteriser::ScanFaceRows<4>
-                                                 : kernel_width_ <= 8 ? &CGlyphRasteriser::ScanFaceRows<8>
-                                                                      : &CGlyphRasteriser::ScanFaceRows<16>;
+  const int scan_cells = kernel_width_ <= 4 ? 4 : kernel_width_ <= 8 ? 8 : 16;
   if (direct) {
     StartFaceScan();
   } else {
@@ -486,7 +472,13 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
       y -= sub_rows;
       const int take = std::min(sub_rows, face_rows_left_);
       if (take > 0) {
-        (this->*scan_rows)(write_row, take);
+        if (scan_cells == 4) {
+          ScanFaceRows<4>(write_row, take);
+        } else if (scan_cells == 8) {
+          ScanFaceRows<8>(write_row, take);
+        } else {
+          ScanFaceRows<16>(write_row, take);
+        }
         face_rows_left_ -= take;
         fed = true;
       }
@@ -526,13 +518,24 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
     if (fed && window_of_one && write_row == encode_row) {
       // A window of one row: the row is coded straight from the ring.
       ++row_index;
+      // Coded as the accumulators would hold it alone, and emptied.
+      int16_t* row = ring_[write_row];
+      const ColumnRange range = ring_range_[write_row];
+      ring_range_[write_row].Empty();
       int any = 0, coded_end = 0;
-      if (!CodeSingleRow(write_row, w, limit, shift, &any, &coded_end)) {
+      uint32_t first, last;
+      uint8_t* next = run_coding::RangeFits(range.lo, range.hi, w, limit, &first, &last)
+                          ? run_coding::EncodeDeltaRange<true>(row, first, last, w, shift, &any, &coded_end)
+                          : EncodeDeltaRowAndClear(row, range.lo, range.hi, w, limit, shift, &any, &coded_end);
+      if (!next) {
         overflow = true;
         w = runs;
-      } else if (any) {
-        last_row = row_index;
-        coded_columns = std::max(coded_columns, coded_end);
+      } else {
+        w = next;
+        if (any) {
+          last_row = row_index;
+          coded_columns = std::max(coded_columns, coded_end);
+        }
       }
       write_row = encode_row = write_row + 1 > ring_rows_ ? 1 : write_row + 1;
       pending = true;

@@ -161,7 +161,6 @@ class CGlyphRasteriser {
   void UpdateFaceRoles();
   void AddContourEdges(const int32_t* points, int n, int sign);
   void LinkEdges(int upper, int lower);
-  int CodeSingleRow(int write_row, uint8_t*& w, uint8_t* limit, int shift, int* any, int* coded_end);
   const int16_t* AccumulateSubRow(const int16_t* crossings, int write_row);
   void AccumulateEdgeRow(int write_row, int shift);
   const int16_t* AddEdgeSubRow(const int16_t* crossings, int shift, int direction);
