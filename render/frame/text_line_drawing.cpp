@@ -13,6 +13,7 @@
 #include "render/page/page_store.h"
 #include "render/page/rendered_character.h"
 #include "render/page/substitution.h"
+#include "render/page/text_object.h"
 
 int g_DrawnLeftColumn = 0;
 NextStripCells g_NextStripCells = {false, 0, -1};
@@ -65,7 +66,7 @@ bool DrawsWithoutBuilding(const TextObject& cell) {
   if (cell.face > 25 && !IsLogoFace(cell.face)) return true;
   if (cell.face == 0 && !IsSubstitutionCode(cell.code)) return true;
   if (!CellDrawsFromCache(cell)) return false;
-  return !IsLogoFace(cell.face) || (cell.edgeKind & 0xFC) == 0 ||
+  return !IsLogoFace(cell.face) || !HasEdge(cell) ||
          g_CharacterCache.Find(cell.cacheEntry, kVariantEdge) != nullptr;
 }
 
@@ -155,7 +156,7 @@ int DrawCharacterPass(TextObject& object, int y, int x, int line, int, int pass,
   const int left = face->first_column, right = face->width;
   const int above = face->rows_above, below = face->last_row;
   if (x + left <= 1024 && x + right >= 0) {
-    if (pass == kEdgePass && (object.edgeKind & 0xFC) != 0) {
+    if (pass == kEdgePass && HasEdge(object)) {
       if (const RenderedCharacter* edge = g_GlyphRasteriser.RenderCharacterEdge(object, 0)) {
         const EdgeProfile& profile = g_GlyphRasteriser.CurrentProfile();
         g_VirtualFrameBuffer.DrawRunList(reinterpret_cast<const uint8_t*>(edge),
@@ -177,8 +178,7 @@ int DrawCharacterPass(TextObject& object, int y, int x, int line, int, int pass,
 bool CellDrawsFromCache(const TextObject& cell) {
   if (cell.code == 9) return true;
   if (!g_CharacterCache.Find(cell.cacheEntry, kVariantFace)) return false;
-  if ((cell.edgeKind & 0xFC) == 0) return true;
-  if (cell.edgeKind == 9 && cell.edgeSpread == cell.spread) return true;
+  if (!HasEdge(cell) || EdgeIsFace(cell)) return true;
   return g_CharacterCache.Find(cell.cacheEntry, kVariantEdge) != nullptr;
 }
 

@@ -107,10 +107,6 @@ int CopyVariant(TextObject& cell, const TextObject& twin, int variant) {
   return g_GlyphError == 0 ? 1 : -1;
 }
 
-bool HasEdge(const TextObject& cell) { return (cell.edgeKind & 0xFC) != 0; }
-// A shadow of the face's own spread draws the face rendering.
-bool EdgeIsFace(const TextObject& cell) { return cell.edgeKind == 9 && cell.edgeSpread == cell.spread; }
-
 }  // namespace
 
 void NoteTwin(const TextObject& cell) {

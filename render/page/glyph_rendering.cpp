@@ -22,8 +22,6 @@ constexpr int kOriginColumn = 164;  // eighths left of the glyph's box
 constexpr int kOriginRow = 28;      // eighths below the glyph's lowest point
 constexpr int kMaxStringCharacters = 100;
 
-bool HasEdge(const TextObject& o) { return (o.edgeKind & 0xFC) != 0; }
-
 const char16_t* SubstitutionTextOf(const TextObject& o) {
   if (!IsSubstitutionCode(o.code)) return nullptr;
   const char16_t* text = GetSubstitutionText(o.code);
@@ -232,8 +230,7 @@ RenderedCharacter* CGlyphRasteriser::RenderCharacterEdge(TextObject& object, int
                             (uint32_t(object.edgeStyle) << 16) | (uint32_t(object.edgeSize) << 24);
     return g_logo_renderings->RenderLogoEdge(object, packed, kVariantEdge);
   }
-  // A shadow of the face's own spread is the face rendering itself.
-  if (object.edgeKind == 9 && object.edgeSpread == object.spread) return RenderCharacter(object, force);
+  if (EdgeIsFace(object)) return RenderCharacter(object, force);
   return RenderVariant(object, kVariantEdge, 0);
 }
 

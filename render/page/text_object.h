@@ -147,3 +147,8 @@ constexpr int kLastTypeface = 25;
 // Faces 34-49 are logos 1-16.
 inline bool IsLogoFace(int face) { return face >= 34 && face <= 49; }
 inline int LogoNumberOfFace(int face) { return face - 33; }
+
+// Edge kinds 0-3 draw no edge.
+inline bool HasEdge(const TextObject& o) { return (o.edgeKind & 0xFC) != 0; }
+// A shadow of the face's own spread draws the face rendering itself.
+inline bool EdgeIsFace(const TextObject& o) { return o.edgeKind == 9 && o.edgeSpread == o.spread; }
