@@ -173,38 +173,42 @@ void CGlyphRasteriser::StartFaceScan() {
   face_rows_left_ = scan_edges_ > 0 ? std::max(0, box_max_y_ - box_min_y_) : 0;
   face_winding_sum_ = 0;
   face_roles_stale_ = true;
-  face_x_used_ = 0;
-  face_next_top_ = face_head_count_ > 0 ? edges_[face_heads_[0]].top : kNoFaceChain;
+  face_next_top_ = scan_chains_ > 0 ? chains_[0].top : kNoFaceChain;
   face_max_bottom_ = kNoFaceChain;
 }
 
-// Chains starting at this sub-row join the active ones in order of x, their
-// rounded x written out.
+// The rounded x of edges from..to (by id, either way), after the chains before.
+// Past the room the direct scan is not taken (it needs every traced sub-row).
+void CGlyphRasteriser::PutChainValues(int from, int to) {
+  const int way = from <= to ? 1 : -1;
+  int16_t* w = face_x_ + face_x_used_;
+  int16_t* const end = face_x_ + kMaxCrossings;
+  for (int id = from;; id += way) {
+    const Edge& e = edges_[id];
+    const int n = e.top - e.bottom + 1;
+    if (n > end - w) return;
+    w = PutRounded(w, e.x, e.step, n);
+    if (id == to) break;
+  }
+  face_x_used_ = int(w - face_x_);
+}
+
+// Chains starting at this sub-row join the active ones in order of x.
 void CGlyphRasteriser::AddFaceArrivals(int row) {
   FaceChain* const active = face_active_;
   int n = face_active_count_;
   while (face_next_top_ >= row) {
-    const int head = face_heads_[face_next_++];
-    face_next_top_ = face_next_ < face_head_count_ ? edges_[face_heads_[face_next_]].top : kNoFaceChain;
-    int16_t* const start = face_x_ + face_x_used_;
-    int16_t* w = start;
-    int bottom = 0;
-    for (int id = head; id >= 0; id = next_edge_[id]) {
-      const Edge& e = edges_[id];
-      w = PutRounded(w, e.x, e.step, e.top - e.bottom + 1);
-      bottom = e.bottom;
-    }
-    face_x_used_ = int(w - face_x_);
-    const Edge& e = edges_[head];
-    const FaceChain c = {start + (e.top - row), bottom, int8_t(e.sign), {0, 0}};
+    const ChainStart& s = chains_[face_next_++];
+    face_next_top_ = face_next_ < scan_chains_ ? chains_[face_next_].top : kNoFaceChain;
+    const FaceChain c = {face_x_ + s.start + (s.top - row), s.bottom, int8_t(s.sign), {0, 0}};
     // Ties by the next sub-row, so that chains leaving one point stay in order.
     int j = n++;
     for (; j > 0 && (active[j - 1].at[0] > c.at[0] || (active[j - 1].at[0] == c.at[0] && active[j - 1].at[1] > c.at[1]));
          --j)
       active[j] = active[j - 1];
     active[j] = c;
-    face_winding_sum_ += e.sign;
-    face_max_bottom_ = std::max(face_max_bottom_, bottom);
+    face_winding_sum_ += s.sign;
+    face_max_bottom_ = std::max(face_max_bottom_, s.bottom);
     face_roles_stale_ = true;
   }
   face_active_count_ = n;

@@ -160,7 +160,10 @@ class CGlyphRasteriser {
   void AddFaceArrivals(int row);
   void UpdateFaceRoles();
   void AddContourEdges(const int32_t* points, int n, int sign);
-  void LinkEdges(int upper, int lower);
+  void EndRun(int lo, int hi, bool down);
+  void CloseContourChains();
+  void PutChainValues(int from, int to);
+  void SetChain(int slot, int head, int tail);
   const int16_t* AccumulateSubRow(const int16_t* crossings, int write_row);
   void AccumulateEdgeRow(int write_row, int shift);
   const int16_t* AddEdgeSubRow(const int16_t* crossings, int shift, int direction);
@@ -188,12 +191,23 @@ class CGlyphRasteriser {
   int edge_count_ = 0;
   Edge edges_[kMaxEdges];
   int32_t edge_order_[kMaxEdges];
-  // Chains: an edge's continuation below (same sign, from the next sub-row on).
-  int32_t next_edge_[kMaxEdges];
-  uint8_t continues_[kMaxEdges];  // 1 when the edge continues another
-  int32_t contour_first_edge_ = -1, contour_last_edge_ = -1;
-  int32_t face_heads_[kMaxEdges];  // edges that continue none, by top
-  int face_head_count_ = 0;
+  // Chains: a contour's runs of edges going one way (the last and first run
+  // joined when they go the same way), their rounded x in face_x_ from `start`.
+  struct ChainStart {
+    int32_t start;
+    int32_t top;     // its first sub-row
+    int32_t bottom;  // its last sub-row
+    int32_t sign;
+  };
+  ChainStart chains_[kMaxEdges];  // by head edge while tracing, by top once prepared
+  int chain_count_ = 0;
+  int scan_chains_ = 0;  // chains ordered for scanning
+  int32_t run_first_ = -1;  // first edge of the contour's open run; -1 before its first edge
+  bool run_down_ = false;
+  // The contour's first run, written when the contour closes, and its place in chains_.
+  int32_t first_run_lo_ = 0, first_run_hi_ = 0, first_run_slot_ = -1;
+  bool first_run_down_ = false;
+  int64_t traced_values_ = 0;  // sub-rows of every traced edge
   int16_t crossings_[kMaxCrossings];
   int crossing_count_ = 0;
   int scan_edges_ = 0;           // edges ordered for scanning
@@ -213,7 +227,7 @@ class CGlyphRasteriser {
   int face_rows_left_ = 0;
   int face_winding_sum_ = 0;
   bool face_roles_stale_ = true;
-  // The rounded x of every chain's sub-rows, written as it joins (at most
+  // The rounded x of every chain's sub-rows, written as it is traced (at most
   // scan_crossings_, and room for reading and writing eight at a time).
   int16_t face_x_[kMaxCrossings + 16] = {};
   int face_x_used_ = 0;

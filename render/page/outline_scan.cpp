@@ -26,17 +26,62 @@ constexpr int kCrossingLimit = 32765;  // 32766 marks the end of the list
 
 }  // namespace
 
-inline void CGlyphRasteriser::LinkEdges(int upper, int lower) {
-  const Edge& u = edges_[upper];
-  const Edge& l = edges_[lower];
-  if (upper == lower || next_edge_[upper] >= 0 || continues_[lower] || l.top != u.bottom - 1 || l.sign != u.sign)
+// Edges lo..hi of the open contour go one way: a chain, unless it is the
+// contour's first run, which waits for the close (the last run may join it).
+void CGlyphRasteriser::EndRun(int lo, int hi, bool down) {
+  if (first_run_slot_ < 0) {
+    first_run_lo_ = lo;
+    first_run_hi_ = hi;
+    first_run_down_ = down;
+    first_run_slot_ = chain_count_++;
     return;
-  next_edge_[upper] = lower;
-  continues_[lower] = 1;
+  }
+  const int head = down ? lo : hi, tail = down ? hi : lo;
+  SetChain(chain_count_++, head, tail);
+  PutChainValues(head, tail);
+}
+
+inline void CGlyphRasteriser::SetChain(int slot, int head, int tail) {
+  chains_[slot] = {face_x_used_, edges_[head].top, edges_[tail].bottom, edges_[head].sign};
+}
+
+// The open run and the first run of the closing contour; they are one chain
+// through the start point when they go the same way. Chains stay in order of
+// their head (top) edge.
+void CGlyphRasteriser::CloseContourChains() {
+  if (run_first_ < 0) return;
+  const int lo = run_first_, hi = edge_count_ - 1;
+  const bool down = run_down_;
+  const int slot = first_run_slot_;
+  run_first_ = -1;
+  first_run_slot_ = -1;
+  const auto put_run = [this](int slot, int lo, int hi, bool down) {
+    SetChain(slot, down ? lo : hi, down ? hi : lo);
+    PutChainValues(down ? lo : hi, down ? hi : lo);
+  };
+  if (slot < 0) {  // one run: only when edges were dropped
+    put_run(chain_count_++, lo, hi, down);
+    return;
+  }
+  const int first_lo = first_run_lo_, first_hi = first_run_hi_;
+  if (down != first_run_down_) {
+    put_run(slot, first_lo, first_hi, first_run_down_);
+    put_run(chain_count_++, lo, hi, down);
+  } else if (down) {  // the last run goes on into the first; its head is the later edge
+    std::copy(chains_ + slot + 1, chains_ + chain_count_, chains_ + slot);
+    SetChain(chain_count_ - 1, lo, first_hi);
+    PutChainValues(lo, hi);
+    PutChainValues(first_lo, first_hi);
+  } else {  // the first run goes on up into the last
+    SetChain(slot, first_hi, lo);
+    PutChainValues(first_hi, first_lo);
+    PutChainValues(hi, lo);
+  }
 }
 
 // Edges between consecutive points (x, y pairs, no two in a row alike) of the
-// open contour, chained as they go; the box takes the points of every segment.
+// open contour, their runs made chains as they end; the box takes the points
+// of every segment.
 void CGlyphRasteriser::AddContourEdges(const int32_t* points, int n, int sign) {
   if (n < 2) return;
   int min_x = box_min_x_, max_x = box_max_x_, min_y = box_min_y_, max_y = box_max_y_;
@@ -51,10 +96,11 @@ void CGlyphRasteriser::AddContourEdges(const int32_t* points, int n, int sign) {
   box_min_y_ = min_y;
   box_max_y_ = max_y;
   int count = edge_count_;
-  int first = contour_first_edge_, last = contour_last_edge_;
-  // Within the points, an edge continues the last one exactly when both go the
-  // same way: they meet at a point (or at the ends of a horizontal run between).
-  bool joined = false, last_down = false;
+  int run_first = run_first_;
+  bool run_down = run_down_;
+  int64_t values = traced_values_;
+  // Edges going the same way in a row (horizontal ones between them make none)
+  // meet end to end: they form one chain from the top down.
   for (int i = 0; i + 1 < n; ++i) {
     const int x0 = points[2 * i], y0 = points[2 * i + 1], x1 = points[2 * i + 2], y1 = points[2 * i + 3];
     if (y0 == y1) continue;  // horizontal: no crossings
@@ -76,35 +122,28 @@ void CGlyphRasteriser::AddContourEdges(const int32_t* points, int n, int sign) {
     e.x = int32_t(int64_t(tx) * 65536 + step / 2);  // at the centre of the first sub-row
     e.top = ty - 1;
     e.bottom = by;
-    next_edge_[id] = -1;
-    continues_[id] = 0;
-    // Edges of one contour going the same way form a chain from the top down.
-    if (joined) {
-      if (down == last_down) {
-        next_edge_[down ? last : id] = down ? id : last;
-        continues_[down ? id : last] = 1;
-      }
-    } else if (last >= 0) {  // the last edge of the contour's part before
-      if (down) {
-        LinkEdges(last, id);
-      } else {
-        LinkEdges(id, last);
-      }
-    } else {
-      first = id;
+    values += dy;
+    if (run_first < 0) {
+      run_first = id;
+      run_down = down;
+    } else if (down != run_down) {
+      EndRun(run_first, id - 1, run_down);
+      run_first = id;
+      run_down = down;
     }
-    joined = true;
-    last_down = down;
-    last = id;
   }
   edge_count_ = count;
-  contour_first_edge_ = first;
-  contour_last_edge_ = last;
+  run_first_ = run_first;
+  run_down_ = run_down;
+  traced_values_ = values;
 }
 
 int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_end, bool first) {
   if (first) {
     edge_count_ = 0;
+    chain_count_ = 0;
+    face_x_used_ = 0;
+    traced_values_ = 0;
     point_values_ = 0;
     overflow_ = false;
     box_max_x_ = 0;
@@ -120,7 +159,7 @@ int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_en
   int start_x = 0, start_y = 0;
   int sign = size_sign_;
   int point_values = point_values_;
-  contour_first_edge_ = contour_last_edge_ = -1;
+  run_first_ = first_run_slot_ = -1;
   auto close_contour = [&]() {
     if (n > 0 && (buffer[2 * n - 2] != start_x || buffer[2 * n - 1] != start_y)) {
       buffer[2 * n] = start_x;
@@ -128,16 +167,7 @@ int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_en
       ++n;
     }
     AddContourEdges(buffer, n, sign);
-    // The chain through the contour's start point.
-    const int first_edge = contour_first_edge_, last_edge = contour_last_edge_;
-    if (first_edge >= 0 && last_edge != first_edge) {
-      if (edges_[last_edge].top > edges_[first_edge].top) {
-        LinkEdges(last_edge, first_edge);
-      } else {
-        LinkEdges(first_edge, last_edge);
-      }
-    }
-    contour_first_edge_ = contour_last_edge_ = -1;
+    CloseContourChains();
     n = 0;
   };
 
@@ -251,16 +281,22 @@ int CGlyphRasteriser::TraceOutline(const uint8_t* glyph, const uint8_t* glyph_en
 
 void CGlyphRasteriser::PrepareScan(int edges) {
   scan_edges_ = edges > 0 ? edges : 0;
-  scan_crossings_ = 0;
-  // Faces need only the chains' first edges by top (a few per contour); the
-  // crossing list orders every edge when it is written.
-  face_head_count_ = 0;
-  for (int i = 0; i < scan_edges_; ++i) {
-    scan_crossings_ += edges_[i].top - edges_[i].bottom + 1;
-    if (!continues_[i]) face_heads_[face_head_count_++] = i;
+  scan_crossings_ = edges > 0 ? traced_values_ : 0;
+  // Faces need only the chains by top (a few per contour); the crossing list
+  // orders every edge when it is written. Few chains: an insertion sort, which
+  // orders ties as std::sort does there.
+  scan_chains_ = edges > 0 ? chain_count_ : 0;
+  const auto higher = [](const ChainStart& a, const ChainStart& b) { return a.top > b.top; };
+  if (scan_chains_ > 16) {
+    std::sort(chains_, chains_ + scan_chains_, higher);
+  } else {
+    for (int i = 1; i < scan_chains_; ++i) {
+      const ChainStart c = chains_[i];
+      int j = i;
+      for (; j > 0 && higher(c, chains_[j - 1]); --j) chains_[j] = chains_[j - 1];
+      chains_[j] = c;
+    }
   }
-  std::sort(face_heads_, face_heads_ + face_head_count_,
-            [this](int a, int b) { return edges_[a].top > edges_[b].top; });
   crossings_ready_ = false;
 }
 
