@@ -93,7 +93,7 @@ inline int16_t* PutRounded(int16_t* out, int32_t x, int32_t step, int n) {
   return out + n;
 }
 
-// Sum of lanes that each hold 0..1023 (no carries between them).
+// Sum of lanes whose total fits 16 bits (no carries between them).
 inline int SmallLaneSum(const Lanes& v) {
   uint64_t words[2];
   std::memcpy(words, &v, sizeof words);
@@ -121,39 +121,43 @@ void AddTwoCellKernelsEach(int16_t* ring, const int16_t* at, int m, int role, in
 }
 
 // The same summed over the run in closed form while the chain keeps within two
-// pixels p and p + 1: 15 - 2u at p and 1 + 2u at p + 1 for u 0..7, and
-// for u 8..15 (in pixel p + 1) 31 - 2u at p + 1 and 2u - 15 right of it.
-inline void AddTwoPixelSums(int16_t* ring, int p, const Lanes& u, const Lanes& h, int m, int role) {
-  const int both = SmallLaneSum(u + (h << 8));  // every sum is at most 8 x 15
-  const int eighths = both & 255, right = both >> 8, right_eighths = SmallLaneSum(u & -h);
-  const int left = m - right, left_eighths = eighths - right_eighths;
-  ring[p] = int16_t(ring[p] + role * (15 * left - 2 * left_eighths));
-  ring[p + 1] = int16_t(ring[p + 1] + role * (left + 2 * left_eighths + 31 * right - 2 * right_eighths));
-  ring[p + 2] = int16_t(ring[p + 2] + role * (2 * right_eighths - 15 * right));
+// pixels p and p + 1 (u 0..15 counted from p's first eighth, 0 past the run):
+// a sub-row in pixel p adds 16 - t at p, one in p + 1 adds t at p + 2, with
+// t = 1 + 2 (u & 7); what is left of its 16 goes to p + 1.
+inline void AddTwoPixelSums(int16_t* ring, int p, const Lanes& u, const Lanes& in_run, int m, int role) {
+  Lanes seven, one, sixteen;
+  Splat(seven, 7);
+  Splat(one, 1);
+  Splat(sixteen, 16);
+  const Lanes right = u > seven;
+  const Lanes t = ((u & seven) << 1) + one;
+  const Lanes cells = (((t << 8) & right) | ((sixteen - t) & ~right)) & in_run;
+  const int sums = SmallLaneSum(cells);  // at most 8 x 15 in each byte
+  const int first = sums & 255, third = sums >> 8;
+  ring[p] = int16_t(ring[p] + role * first);
+  ring[p + 1] = int16_t(ring[p + 1] + role * (16 * m - first - third));
+  ring[p + 2] = int16_t(ring[p + 2] + role * third);
 }
 
-// The chain stays in its first sub-row's pixel, or crosses into the next or
-// the one before; else it goes one sub-row at a time. Only kernels further than
-// a pixel from the first sub-row's widen lo and hi: the caller covers the rest.
-inline void AddTwoCellKernels(int16_t* ring, const int16_t* at, int m, int role, int& lo, int& hi) {
-  const int p = (at[0] - 1) >> 3;
+// The chain keeps within its first sub-row's pixel and the next, or that
+// pixel and the one before; else it goes one sub-row at a time. Only kernels
+// further than a pixel from the first sub-row's widen lo and hi: the caller
+// covers the rest.
+inline void AddTwoCellKernels(int16_t* ring, const int16_t* at, const Lanes& in_run, int m, int role, int& lo,
+                              int& hi) {
+  int p = (at[0] - 1) >> 3;
   Lanes x, base;
   Load(x, at);
   Splat(base, 1 + 8 * p);
-  const Lanes u = (x - base) & kFirstLanes[m];
-  const Lanes h = u >> 3;  // 1 in pixel p + 1
-  if (!AnyLane(h)) {
-    const int eighths = SmallLaneSum(u);
-    ring[p] = int16_t(ring[p] + role * (15 * m - 2 * eighths));
-    ring[p + 1] = int16_t(ring[p + 1] + role * (m + 2 * eighths));
-    return;
+  Lanes u = (x - base) & in_run;
+  if (AnyLane(u >> 4)) {
+    Lanes eight;  // counted from the pixel before
+    Splat(eight, 8);
+    u = (u + eight) & in_run;
+    --p;
+    if (AnyLane(u >> 4)) return AddTwoCellKernelsEach(ring, at, m, role, lo, hi);
   }
-  if (!AnyLane(h >> 1)) return AddTwoPixelSums(ring, p, u, h, m, role);
-  Lanes eight;  // counted from the pixel before
-  Splat(eight, 8);
-  const Lanes left_u = (u + eight) & kFirstLanes[m], left_h = left_u >> 3;
-  if (!AnyLane(left_h >> 1)) return AddTwoPixelSums(ring, p - 1, left_u, left_h, m, role);
-  AddTwoCellKernelsEach(ring, at, m, role, lo, hi);
+  AddTwoPixelSums(ring, p, u, in_run, m, role);
 }
 
 }  // namespace
@@ -227,13 +231,120 @@ void CGlyphRasteriser::UpdateFaceRoles() {
   face_roles_stale_ = false;
 }
 
-// `sub_rows` (at most 8) sub-rows into one ring row, in runs over which the
-// roles hold.
-template <int kCells>
-void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
+// Makes the order of the active chains again after a run, by their x now.
+void CGlyphRasteriser::SortFaceChains() {
+  FaceChain* const active = face_active_;
+  for (int i = 1; i < face_active_count_; ++i) {
+    const FaceChain c = active[i];
+    int j = i;
+    for (; j > 0 && active[j - 1].at[0] > c.at[0]; --j) active[j] = active[j - 1];
+    active[j] = c;
+  }
+  face_roles_stale_ = true;
+}
+
+// Drops the chains that end within the run just scanned (down to `row`) and
+// steps the others on by `run`; true when their order broke.
+bool CGlyphRasteriser::StepEndingFaceChains(int row, int run) {
+  FaceChain* const active = face_active_;
+  int kept = 0;
+  int max_bottom = kNoFaceChain;
+  bool reorder = false;
+  for (int i = 0; i < face_active_count_; ++i) {
+    FaceChain c = active[i];
+    if (c.bottom > row) {
+      face_winding_sum_ -= c.sign;
+      continue;
+    }
+    c.at += run;
+    max_bottom = std::max(max_bottom, c.bottom);
+    reorder |= kept > 0 && active[kept - 1].at[0] > c.at[0];
+    active[kept++] = c;
+  }
+  face_roles_stale_ = true;
+  face_active_count_ = kept;
+  face_max_bottom_ = max_bottom;
+  return reorder;
+}
+
+// Spread row 0's scan: `sub_rows` (at most 8) sub-rows into one ring row, in
+// runs over which the roles hold, each chain's two-cell kernels summed per run.
+// The order is checked on sub-rows 1..run: a break before the run's last
+// sub-row cuts it, one at the sub-row just past it means sorting after it.
+void CGlyphRasteriser::ScanTwoCellRows(int write_row, int sub_rows) {
   int16_t* const ring = ring_[write_row];
   FaceChain* const active = face_active_;
-  const bool two_cells = phase_spread_ == 0;
+  int lo = kPositionsPerRow, hi = 0;
+  int row = face_row_;
+  while (sub_rows > 0) {
+    if (face_next_top_ >= row) AddFaceArrivals(row);
+    int run = std::min(sub_rows, row - face_next_top_);
+    const int n = face_active_count_;
+    if (n == 0) {
+      row -= run;
+      sub_rows -= run;
+      continue;
+    }
+    if (face_roles_stale_) UpdateFaceRoles();
+    const int to_end = row + 1 - face_max_bottom_;  // past it a chain ends
+    run = std::min(run, to_end);
+    Lanes left, broken = {};
+    Load(left, active[0].at + 1);
+    for (int i = 1; i < n; ++i) {
+      Lanes right;
+      Load(right, active[i].at + 1);
+      broken |= left > right;
+      left = right;
+    }
+    int lane, order_break = 0;
+    if (FirstSetLane(broken & kFirstLanes[run], &lane)) run = order_break = lane + 1;
+    // Both orientations may fill: a sub-row is walked negated when its leftmost
+    // position counts negative. The orientation holds while the leftmost is alone.
+    int orientation = 0;
+    if (face_winding_sum_ == 0) {
+      Lanes first, second;
+      Load(first, active[0].at);
+      Load(second, active[1].at);
+      if (FirstSetLane((first >= second) & kFirstLanes[run], &lane)) run = lane;
+      if (run > 0) {
+        orientation = active[0].sign < 0 ? 1 : 0;
+      } else {
+        // Not alone: one sub-row, by the sum of the chains at the leftmost x.
+        int count = 0;
+        for (int i = 0; i < n && active[i].at[0] == active[0].at[0]; ++i) count += active[i].sign;
+        orientation = count < 0 ? 1 : 0;
+        run = 1;
+      }
+    }
+    // The cells of kernels within a pixel of their first sub-row's, every chain in order.
+    lo = std::min(lo, ((active[0].at[0] - 1) >> 3) - 1);
+    hi = std::max(hi, ((active[n - 1].at[0] - 1) >> 3) + 3);
+    const Lanes& in_run = kFirstLanes[run];
+    for (int i = 0; i < n; ++i) {
+      if (const int role = active[i].role[orientation]) AddTwoCellKernels(ring, active[i].at, in_run, run, role, lo, hi);
+    }
+    row -= run;
+    sub_rows -= run;
+    bool reorder;
+    if (run != to_end) {
+      for (int i = 0; i < n; ++i) active[i].at += run;
+      reorder = run == order_break;
+    } else {
+      reorder = StepEndingFaceChains(row, run);
+    }
+    if (reorder) SortFaceChains();
+  }
+  face_row_ = row;
+  ring_range_[write_row].Widen(lo, hi);
+}
+
+// `sub_rows` (at most 8) sub-rows into one ring row, in runs over which the
+// roles hold (spreads of more than two cells).
+template <int kCells>
+void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
+  if (phase_spread_ == 0) return ScanTwoCellRows(write_row, sub_rows);
+  int16_t* const ring = ring_[write_row];
+  FaceChain* const active = face_active_;
   int lo = kPositionsPerRow, hi = 0;
   int row = face_row_;
   while (sub_rows > 0) {
@@ -277,61 +388,25 @@ void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
         run = 1;
       }
     }
-    if (two_cells) {  // the cells of kernels within a pixel of their first sub-row's, every chain in order
-      lo = std::min(lo, ((active[0].at[0] - 1) >> 3) - 1);
-      hi = std::max(hi, ((active[n - 1].at[0] - 1) >> 3) + 3);
+    for (int i = 0; i < n; ++i) {
+      if (const int role = active[i].role[orientation]) AddChainKernels<kCells>(ring, active[i].at, run, role, lo, hi);
     }
-    const auto add_kernels = [&](const FaceChain& c) {
-      if (const int role = c.role[orientation]) {
-        if (two_cells) {
-          AddTwoCellKernels(ring, c.at, run, role, lo, hi);
-        } else {
-          AddChainKernels<kCells>(ring, c.at, run, role, lo, hi);
-        }
-      }
-    };
 
     // Past the run: ended chains leave, and the order is made again where it
     // broke (within the run or just past it).
     const bool chain_ends = run == row + 1 - face_max_bottom_;
     row -= run;
     sub_rows -= run;
-    int kept = n;
     bool reorder = false;
     if (!chain_ends) {
       for (int i = 0; i < n; ++i) {
-        add_kernels(active[i]);
         active[i].at += run;
         reorder |= i > 0 && active[i - 1].at[0] > active[i].at[0];
       }
     } else {
-      kept = 0;
-      int max_bottom = kNoFaceChain;
-      for (int i = 0; i < n; ++i) {
-        FaceChain c = active[i];
-        add_kernels(c);
-        if (c.bottom > row) {
-          face_winding_sum_ -= c.sign;
-          continue;
-        }
-        c.at += run;
-        max_bottom = std::max(max_bottom, c.bottom);
-        reorder |= kept > 0 && active[kept - 1].at[0] > c.at[0];
-        active[kept++] = c;
-      }
-      face_roles_stale_ = true;
-      face_active_count_ = kept;
-      face_max_bottom_ = max_bottom;
+      reorder = StepEndingFaceChains(row, run);
     }
-    if (reorder) {
-      for (int i = 1; i < kept; ++i) {
-        const FaceChain c = active[i];
-        int j = i;
-        for (; j > 0 && active[j - 1].at[0] > c.at[0]; --j) active[j] = active[j - 1];
-        active[j] = c;
-      }
-      face_roles_stale_ = true;
-    }
+    if (reorder) SortFaceChains();
   }
   face_row_ = row;
   ring_range_[write_row].Widen(lo, hi);

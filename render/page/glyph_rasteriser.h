@@ -155,6 +155,9 @@ class CGlyphRasteriser {
   void StartFaceScan();
   template <int kCells>
   void ScanFaceRows(int write_row, int sub_rows);
+  void ScanTwoCellRows(int write_row, int sub_rows);
+  bool StepEndingFaceChains(int row, int run);
+  void SortFaceChains();
   template <int kCells>
   void AddChainKernels(int16_t* ring, const int16_t* at, int sub_rows, int role, int& lo, int& hi) const;
   void AddFaceArrivals(int row);
