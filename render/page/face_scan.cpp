@@ -13,6 +13,9 @@
 // group depends only on the winding before and after it.
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "render/page/glyph_rasteriser.h"
 
@@ -71,24 +74,33 @@ inline void LaneBounds(const Lanes& v, int* low, int* high) {
   *high = hi[0];
 }
 
-// The rounded x of an edge's n sub-rows from x on, eight at a time: up to seven
-// values past them are written too (wrapping: they are never used). x lies in
-// 0..32765 eighths, so its rounded value is the high half of x + 0x8000.
+// The rounded values (high halves) of two quads of 16.16 values in 0..32767.
+inline void StoreRounded(int16_t* out, const UQuad& first, const UQuad& second) {
+#ifdef __SSE2__
+  const __m128i high = _mm_packs_epi32(__m128i(first >> 16), __m128i(second >> 16));
+#else
+  const Lanes a = Lanes(first), b = Lanes(second);
+  const Lanes high = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+#endif
+  std::memcpy(out, &high, sizeof high);
+}
+
+// The rounded x of an edge's n sub-rows from x on, sixteen at least, so that
+// most edges take no branch: up to fifteen values past them are written too
+// (they are never used). x lies in 0..32765 eighths, so its rounded value is
+// the high half of x + 0x8000.
 inline int16_t* PutRounded(int16_t* out, int32_t x, int32_t step, int n) {
   const uint32_t s = uint32_t(step);
-  if (n <= 4) {  // short edges, mostly on curves
-    uint32_t at = uint32_t(x) + 0x8000u;
-    for (int k = 0; k < n; ++k, at += s) out[k] = int16_t(at >> 16);
-    return out + n;
-  }
   UQuad first = uint32_t(x) + 0x8000u + UQuad{0, s, 2 * s, 3 * s};
   UQuad second = first + 4 * s;
-  for (int k = 0; k < n; k += 8) {
-    const Lanes a = Lanes(first), b = Lanes(second);
-    const Lanes high = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
-    std::memcpy(out + k, &high, sizeof high);
+  StoreRounded(out, first, second);
+  first += 8 * s;
+  second += 8 * s;
+  StoreRounded(out + 8, first, second);
+  for (int k = 16; k < n; k += 8) {
     first += 8 * s;
     second += 8 * s;
+    StoreRounded(out + k, first, second);
   }
   return out + n;
 }

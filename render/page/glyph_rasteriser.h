@@ -231,7 +231,7 @@ class CGlyphRasteriser {
   int face_winding_sum_ = 0;
   bool face_roles_stale_ = true;
   // The rounded x of every chain's sub-rows, written as it is traced (at most
-  // scan_crossings_, and room for reading and writing eight at a time).
+  // scan_crossings_, and room for reading eight and writing sixteen at a time).
   int16_t face_x_[kMaxCrossings + 16] = {};
   int face_x_used_ = 0;
 
