@@ -122,30 +122,48 @@ inline bool AnyLane(const Lanes& v) {
 
 // Spread row 0's kernel, one sub-row at a time: 15 - 2u at the pixel of v = x - 1
 // and 1 + 2u right of it, u being v's eighth within that pixel.
-void AddTwoCellKernelsEach(int16_t* ring, const int16_t* at, int m, int role, int& lo, int& hi) {
+// Returns the cells it added to.
+struct CellSpan {
+  int lo, hi;
+};
+__attribute__((noinline)) CellSpan AddTwoCellKernelsEach(int16_t* ring, const int16_t* at, int m, int role) {
+  CellSpan span = {kPositionsPerRow, 0};
   for (int k = 0; k < m; ++k) {
     const int v = at[k] - 1, c = v >> 3, u = v & 7;
     ring[c] = int16_t(ring[c] + role * (15 - 2 * u));
     ring[c + 1] = int16_t(ring[c + 1] + role * (1 + 2 * u));
-    lo = std::min(lo, c);
-    hi = std::max(hi, c + 2);
+    span.lo = std::min(span.lo, c);
+    span.hi = std::max(span.hi, c + 2);
   }
+  return span;
+}
+
+// Sums over the run's lanes of -w where w < 0 and of w where w > 0.
+inline void SignedLaneSums(const Lanes& w, const Lanes& in_run, int* negative, int* positive) {
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i below = _mm_and_si128(_mm_sub_epi16(zero, __m128i(w)), __m128i(in_run));
+  const __m128i sums = _mm_sad_epu8(_mm_packus_epi16(below, __m128i(w)), zero);  // each lane saturated to 0..255
+  *negative = _mm_cvtsi128_si32(sums);
+  *positive = _mm_extract_epi16(sums, 4);
+#else
+  const Lanes zero = {};
+  const Lanes below = (zero - w) & (w < zero) & in_run, above = w & (w > zero) & in_run;
+  const int sums = SmallLaneSum(below + (above << 8));
+  *negative = sums & 255;
+  *positive = sums >> 8;
+#endif
 }
 
 // The same summed over the run in closed form while the chain keeps within two
-// pixels p and p + 1 (u 0..15 counted from p's first eighth, 0 past the run):
-// a sub-row in pixel p adds 16 - t at p, one in p + 1 adds t at p + 2, with
-// t = 1 + 2 (u & 7); what is left of its 16 goes to p + 1.
+// pixels p and p + 1 (u 0..15 counted from p's first eighth): with w = 2u - 15,
+// a sub-row in pixel p adds -w at p, one in p + 1 adds w at p + 2, and what is
+// left of each sub-row's 16 goes to p + 1.
 inline void AddTwoPixelSums(int16_t* ring, int p, const Lanes& u, const Lanes& in_run, int m, int role) {
-  Lanes seven, one, sixteen;
-  Splat(seven, 7);
-  Splat(one, 1);
-  Splat(sixteen, 16);
-  const Lanes right = u > seven;
-  const Lanes t = ((u & seven) << 1) + one;
-  const Lanes cells = (((t << 8) & right) | ((sixteen - t) & ~right)) & in_run;
-  const int sums = SmallLaneSum(cells);  // at most 8 x 15 in each byte
-  const int first = sums & 255, third = sums >> 8;
+  Lanes fifteen;
+  Splat(fifteen, 15);
+  int first, third;  // at most 8 x 15 each
+  SignedLaneSums(u + u - fifteen, in_run, &first, &third);
   ring[p] = int16_t(ring[p] + role * first);
   ring[p + 1] = int16_t(ring[p + 1] + role * (16 * m - first - third));
   ring[p + 2] = int16_t(ring[p + 2] + role * third);
@@ -167,7 +185,12 @@ inline void AddTwoCellKernels(int16_t* ring, const int16_t* at, const Lanes& in_
     Splat(eight, 8);
     u = (u + eight) & in_run;
     --p;
-    if (AnyLane(u >> 4)) return AddTwoCellKernelsEach(ring, at, m, role, lo, hi);
+    if (AnyLane(u >> 4)) {
+      const CellSpan span = AddTwoCellKernelsEach(ring, at, m, role);
+      lo = std::min(lo, span.lo);
+      hi = std::max(hi, span.hi);
+      return;
+    }
   }
   AddTwoPixelSums(ring, p, u, in_run, m, role);
 }
@@ -255,9 +278,9 @@ void CGlyphRasteriser::SortFaceChains() {
   face_roles_stale_ = true;
 }
 
-// Drops the chains that end within the run just scanned (down to `row`) and
-// steps the others on by `run`; true when their order broke.
-bool CGlyphRasteriser::StepEndingFaceChains(int row, int run) {
+// Drops the chains that ended within the run just scanned (down to `row`);
+// true when the order of the others broke.
+bool CGlyphRasteriser::DropEndedFaceChains(int row) {
   FaceChain* const active = face_active_;
   int kept = 0;
   int max_bottom = kNoFaceChain;
@@ -268,7 +291,6 @@ bool CGlyphRasteriser::StepEndingFaceChains(int row, int run) {
       face_winding_sum_ -= c.sign;
       continue;
     }
-    c.at += run;
     max_bottom = std::max(max_bottom, c.bottom);
     reorder |= kept > 0 && active[kept - 1].at[0] > c.at[0];
     active[kept++] = c;
@@ -331,19 +353,15 @@ void CGlyphRasteriser::ScanTwoCellRows(int write_row, int sub_rows) {
     // The cells of kernels within a pixel of their first sub-row's, every chain in order.
     lo = std::min(lo, ((active[0].at[0] - 1) >> 3) - 1);
     hi = std::max(hi, ((active[n - 1].at[0] - 1) >> 3) + 3);
-    const Lanes& in_run = kFirstLanes[run];
-    for (int i = 0; i < n; ++i) {
-      if (const int role = active[i].role[orientation]) AddTwoCellKernels(ring, active[i].at, in_run, run, role, lo, hi);
+    const Lanes in_run = kFirstLanes[run];
+    for (FaceChain *c = active, *end = active + n; c != end; ++c) {
+      const int16_t* const at = c->at;
+      if (const int role = c->role[orientation]) AddTwoCellKernels(ring, at, in_run, run, role, lo, hi);
+      c->at = at + run;
     }
     row -= run;
     sub_rows -= run;
-    bool reorder;
-    if (run != to_end) {
-      for (int i = 0; i < n; ++i) active[i].at += run;
-      reorder = run == order_break;
-    } else {
-      reorder = StepEndingFaceChains(row, run);
-    }
+    const bool reorder = run != to_end ? run == order_break : DropEndedFaceChains(row);
     if (reorder) SortFaceChains();
   }
   face_row_ = row;
@@ -353,8 +371,7 @@ void CGlyphRasteriser::ScanTwoCellRows(int write_row, int sub_rows) {
 // `sub_rows` (at most 8) sub-rows into one ring row, in runs over which the
 // roles hold (spreads of more than two cells).
 template <int kCells>
-void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
-  if (phase_spread_ == 0) return ScanTwoCellRows(write_row, sub_rows);
+void CGlyphRasteriser::ScanWideFaceRows(int write_row, int sub_rows) {
   int16_t* const ring = ring_[write_row];
   FaceChain* const active = face_active_;
   int lo = kPositionsPerRow, hi = 0;
@@ -402,6 +419,7 @@ void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
     }
     for (int i = 0; i < n; ++i) {
       if (const int role = active[i].role[orientation]) AddChainKernels<kCells>(ring, active[i].at, run, role, lo, hi);
+      active[i].at += run;
     }
 
     // Past the run: ended chains leave, and the order is made again where it
@@ -411,12 +429,9 @@ void CGlyphRasteriser::ScanFaceRows(int write_row, int sub_rows) {
     sub_rows -= run;
     bool reorder = false;
     if (!chain_ends) {
-      for (int i = 0; i < n; ++i) {
-        active[i].at += run;
-        reorder |= i > 0 && active[i - 1].at[0] > active[i].at[0];
-      }
+      for (int i = 1; i < n; ++i) reorder |= active[i - 1].at[0] > active[i].at[0];
     } else {
-      reorder = StepEndingFaceChains(row, run);
+      reorder = DropEndedFaceChains(row);
     }
     if (reorder) SortFaceChains();
   }
@@ -471,6 +486,6 @@ inline void CGlyphRasteriser::AddChainKernels(int16_t* ring, const int16_t* at, 
   }
 }
 
-template void CGlyphRasteriser::ScanFaceRows<4>(int, int);
-template void CGlyphRasteriser::ScanFaceRows<8>(int, int);
-template void CGlyphRasteriser::ScanFaceRows<16>(int, int);
+template void CGlyphRasteriser::ScanWideFaceRows<4>(int, int);
+template void CGlyphRasteriser::ScanWideFaceRows<8>(int, int);
+template void CGlyphRasteriser::ScanWideFaceRows<16>(int, int);

@@ -153,10 +153,16 @@ class CGlyphRasteriser {
   }
   bool CanScanFaceDirectly() const;
   void StartFaceScan();
+  // `sub_rows` (at most 8) sub-rows of the face into one ring row.
   template <int kCells>
-  void ScanFaceRows(int write_row, int sub_rows);
+  void ScanFaceRows(int write_row, int sub_rows) {
+    if (phase_spread_ == 0) return ScanTwoCellRows(write_row, sub_rows);
+    ScanWideFaceRows<kCells>(write_row, sub_rows);
+  }
   void ScanTwoCellRows(int write_row, int sub_rows);
-  bool StepEndingFaceChains(int row, int run);
+  template <int kCells>
+  void ScanWideFaceRows(int write_row, int sub_rows);
+  bool DropEndedFaceChains(int row);
   void SortFaceChains();
   template <int kCells>
   void AddChainKernels(int16_t* ring, const int16_t* at, int sub_rows, int role, int& lo, int& hi) const;
