@@ -169,28 +169,22 @@ inline void AddTwoPixelSums(int16_t* ring, int p, const Lanes& u, const Lanes& i
   ring[p + 2] = int16_t(ring[p + 2] + role * third);
 }
 
-// The chain keeps within its first sub-row's pixel and the next, or that
-// pixel and the one before; else it goes one sub-row at a time. Only kernels
-// further than a pixel from the first sub-row's widen lo and hi: the caller
-// covers the rest.
+// The chain keeps within two pixels from that of the run's first or last
+// sub-row, whichever lies left; else it goes one sub-row at a time. Only
+// kernels further than a pixel from the first sub-row's widen lo and hi: the
+// caller covers the rest.
 inline void AddTwoCellKernels(int16_t* ring, const int16_t* at, const Lanes& in_run, int m, int role, int& lo,
                               int& hi) {
-  int p = (at[0] - 1) >> 3;
+  const int p = (std::min(at[0], at[m - 1]) - 1) >> 3;
   Lanes x, base;
   Load(x, at);
   Splat(base, 1 + 8 * p);
-  Lanes u = (x - base) & in_run;
+  const Lanes u = (x - base) & in_run;
   if (AnyLane(u >> 4)) {
-    Lanes eight;  // counted from the pixel before
-    Splat(eight, 8);
-    u = (u + eight) & in_run;
-    --p;
-    if (AnyLane(u >> 4)) {
-      const CellSpan span = AddTwoCellKernelsEach(ring, at, m, role);
-      lo = std::min(lo, span.lo);
-      hi = std::max(hi, span.hi);
-      return;
-    }
+    const CellSpan span = AddTwoCellKernelsEach(ring, at, m, role);
+    lo = std::min(lo, span.lo);
+    hi = std::max(hi, span.hi);
+    return;
   }
   AddTwoPixelSums(ring, p, u, in_run, m, role);
 }
