@@ -84,17 +84,8 @@ void CGlyphRasteriser::CloseContourChains() {
 // of every segment.
 void CGlyphRasteriser::AddContourEdges(const int32_t* points, int n, int sign) {
   if (n < 2) return;
-  int min_x = box_min_x_, max_x = box_max_x_, min_y = box_min_y_, max_y = box_max_y_;
-  for (int i = 0; i < n; ++i) {
-    min_x = std::min(min_x, points[2 * i]);
-    max_x = std::max(max_x, points[2 * i]);
-    min_y = std::min(min_y, points[2 * i + 1]);
-    max_y = std::max(max_y, points[2 * i + 1]);
-  }
-  box_min_x_ = min_x;
-  box_max_x_ = max_x;
-  box_min_y_ = min_y;
-  box_max_y_ = max_y;
+  int min_x = std::min(box_min_x_, points[0]), max_x = std::max(box_max_x_, points[0]);
+  int min_y = std::min(box_min_y_, points[1]), max_y = std::max(box_max_y_, points[1]);
   int count = edge_count_;
   int run_first = run_first_;
   bool run_down = run_down_;
@@ -103,6 +94,10 @@ void CGlyphRasteriser::AddContourEdges(const int32_t* points, int n, int sign) {
   // meet end to end: they form one chain from the top down.
   for (int i = 0; i + 1 < n; ++i) {
     const int x0 = points[2 * i], y0 = points[2 * i + 1], x1 = points[2 * i + 2], y1 = points[2 * i + 3];
+    min_x = std::min(min_x, x1);
+    max_x = std::max(max_x, x1);
+    min_y = std::min(min_y, y1);
+    max_y = std::max(max_y, y1);
     if (y0 == y1) continue;  // horizontal: no crossings
     if (count >= kMaxEdges) {
       overflow_ = true;
@@ -132,6 +127,10 @@ void CGlyphRasteriser::AddContourEdges(const int32_t* points, int n, int sign) {
       run_down = down;
     }
   }
+  box_min_x_ = min_x;
+  box_max_x_ = max_x;
+  box_min_y_ = min_y;
+  box_max_y_ = max_y;
   edge_count_ = count;
   run_first_ = run_first;
   run_down_ = run_down;
