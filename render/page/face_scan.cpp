@@ -299,6 +299,7 @@ bool CGlyphRasteriser::DropEndedFaceChains(int row) {
 // runs over which the roles hold, each chain's two-cell kernels summed per run.
 // The order is checked on sub-rows 1..run: a break before the run's last
 // sub-row cuts it, one at the sub-row just past it means sorting after it.
+// The kernels add up in int16 cells that wrap, so taking some back is exact.
 void CGlyphRasteriser::ScanTwoCellRows(int write_row, int sub_rows) {
   int16_t* const ring = ring_[write_row];
   FaceChain* const active = face_active_;
@@ -316,16 +317,6 @@ void CGlyphRasteriser::ScanTwoCellRows(int write_row, int sub_rows) {
     if (face_roles_stale_) UpdateFaceRoles();
     const int to_end = row + 1 - face_max_bottom_;  // past it a chain ends
     run = std::min(run, to_end);
-    Lanes left, broken = {};
-    Load(left, active[0].at + 1);
-    for (int i = 1; i < n; ++i) {
-      Lanes right;
-      Load(right, active[i].at + 1);
-      broken |= left > right;
-      left = right;
-    }
-    int lane, order_break = 0;
-    if (FirstSetLane(broken & kFirstLanes[run], &lane)) run = order_break = lane + 1;
     // Both orientations may fill: a sub-row is walked negated when its leftmost
     // position counts negative. The orientation holds while the leftmost is alone.
     int orientation = 0;
@@ -333,6 +324,7 @@ void CGlyphRasteriser::ScanTwoCellRows(int write_row, int sub_rows) {
       Lanes first, second;
       Load(first, active[0].at);
       Load(second, active[1].at);
+      int lane;
       if (FirstSetLane((first >= second) & kFirstLanes[run], &lane)) run = lane;
       if (run > 0) {
         orientation = active[0].sign < 0 ? 1 : 0;
@@ -347,15 +339,34 @@ void CGlyphRasteriser::ScanTwoCellRows(int write_row, int sub_rows) {
     // The cells of kernels within a pixel of their first sub-row's, every chain in order.
     lo = std::min(lo, ((active[0].at[0] - 1) >> 3) - 1);
     hi = std::max(hi, ((active[n - 1].at[0] - 1) >> 3) + 3);
+    // The order is checked as the kernels are added; where it broke before the
+    // run's last sub-row, the kernels from there are taken back.
     const Lanes in_run = kFirstLanes[run];
-    for (FaceChain *c = active, *end = active + n; c != end; ++c) {
+    FaceChain* const end = active + n;
+    Lanes left, broken = {};
+    Load(left, active[0].at + 1);
+    for (FaceChain* c = active; c != end; ++c) {
       const int16_t* const at = c->at;
+      Lanes next;
+      Load(next, at + 1);
+      broken |= left > next;
+      left = next;
       if (const int role = c->role[orientation]) AddTwoCellKernels(ring, at, in_run, run, role, lo, hi);
       c->at = at + run;
     }
+    int lane;
+    bool reorder = FirstSetLane(broken & in_run, &lane);
+    if (reorder && lane + 1 < run) {
+      const int back = run - (lane + 1);
+      for (FaceChain* c = active; c != end; ++c) {
+        c->at -= back;
+        if (const int role = c->role[orientation]) AddTwoCellKernels(ring, c->at, kFirstLanes[back], back, -role, lo, hi);
+      }
+      run = lane + 1;
+    }
     row -= run;
     sub_rows -= run;
-    const bool reorder = run != to_end ? run == order_break : DropEndedFaceChains(row);
+    if (run == to_end) reorder = DropEndedFaceChains(row);
     if (reorder) SortFaceChains();
   }
   face_row_ = row;
