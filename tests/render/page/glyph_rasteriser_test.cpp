@@ -548,8 +548,10 @@ TEST_F(GlyphRasteriser, FaceScanCodesWhatTheCrossingListCodes) {
     uint16_t code;
     int size, spread, slant, rotation;
   };
+  // 'Z' is one contour traced in several passes, 'R' every kind of outline code.
   std::vector<Case> cases = {{1, 'X', 100, 1, 0, 0}, {1, 'Y', 100, 1, 0, 0}, {1, 'Y', 37, 5, 0, 0},
-                             {1, 'O', 100, 2, 0, 0}, {1, 'T', 61, 1, 30, 0},  {1, 'X', 45, 1, 0, 75}};
+                             {1, 'O', 100, 2, 0, 0}, {1, 'T', 61, 1, 30, 0},  {1, 'X', 45, 1, 0, 75},
+                             {1, 'Z', 100, 1, 0, 0}, {1, 'Z', 37, 1, 20, 0},  {1, 'R', 100, 1, 0, 0}};
   if (!SansFixture().empty()) {
     g_FaceMemory.SetFacePath(1, LibraryPath(SansFixture()).c_str());
     ASSERT_TRUE(g_FaceMemory.LoadTypefaceFile(1, ".FAC"));
