@@ -113,6 +113,20 @@ class GlyphRasteriser : public ::testing::Test {
       stairs.contours[0].push_back({i, kStairs - i});
     }
     spec.glyphs.push_back(stairs);
+    // Two combs of twelve teeth: many chains of one top, and contours whose
+    // first and last edges go on into each other through the start point,
+    // downwards (the lower comb) and upwards (the upper one).
+    OutlineGlyph combs = SquareGlyph('M', 0, 0, 120, 130, 136);
+    combs.contours = {{{0, 10}, {0, 0}, {120, 0}, {120, 20}}, {{120, 80}, {120, 90}}};
+    for (int t = 0; t < 12; ++t) {
+      combs.contours[0].push_back({115 - 10 * t, 60});
+      combs.contours[0].push_back({110 - 10 * t, 20});
+      combs.contours[1].push_back({115 - 10 * t, 130});
+      combs.contours[1].push_back({110 - 10 * t, 90});
+    }
+    combs.contours[1].push_back({0, 70});
+    combs.contours[1].push_back({120, 70});
+    spec.glyphs.push_back(combs);
     // 'S' again in every kind of outline code: a line before any move (no edge),
     // an absolute move, relative and absolute lines, a code outside the format,
     // and curves of two and three points of which only the last counts.
@@ -540,18 +554,20 @@ TEST_F(GlyphRasteriser, RealTypefaceGlyphsMatchTheirOutlines) {
 }
 
 // Faces are scanned straight from the edges; the crossing list, which edges
-// use, must code them to the same bytes: overlaps, holes, real glyphs, spreads,
-// slant, rotation and mirroring.
+// use, must code them to the same bytes: overlaps, holes, many chains, real
+// glyphs, spreads, slant, rotation and mirroring.
 TEST_F(GlyphRasteriser, FaceScanCodesWhatTheCrossingListCodes) {
   struct Case {
     int face;
     uint16_t code;
     int size, spread, slant, rotation;
   };
-  // 'Z' is one contour traced in several passes, 'R' every kind of outline code.
+  // 'Z' is one contour traced in several passes, 'R' every kind of outline code,
+  // 'M' many chains.
   std::vector<Case> cases = {{1, 'X', 100, 1, 0, 0}, {1, 'Y', 100, 1, 0, 0}, {1, 'Y', 37, 5, 0, 0},
                              {1, 'O', 100, 2, 0, 0}, {1, 'T', 61, 1, 30, 0},  {1, 'X', 45, 1, 0, 75},
-                             {1, 'Z', 100, 1, 0, 0}, {1, 'Z', 37, 1, 20, 0},  {1, 'R', 100, 1, 0, 0}};
+                             {1, 'Z', 100, 1, 0, 0}, {1, 'Z', 37, 1, 20, 0},  {1, 'R', 100, 1, 0, 0},
+                             {1, 'M', 100, 1, 0, 0}, {1, 'M', 37, 2, 0, 10}};
   if (!SansFixture().empty()) {
     g_FaceMemory.SetFacePath(1, LibraryPath(SansFixture()).c_str());
     ASSERT_TRUE(g_FaceMemory.LoadTypefaceFile(1, ".FAC"));
