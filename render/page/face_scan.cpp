@@ -260,6 +260,42 @@ void CGlyphRasteriser::UpdateFaceRoles() {
   face_roles_stale_ = false;
 }
 
+// Takes in the chains joining at `row`, stepping over sub-rows without any;
+// the sub-rows from `row` on (at most `sub_rows`) before the next joins or an
+// active one ends, 0 when none are left.
+inline int CGlyphRasteriser::StartFaceRun(int& row, int& sub_rows) {
+  while (sub_rows > 0) {
+    if (face_next_top_ >= row) AddFaceArrivals(row);
+    const int run = std::min({sub_rows, row - face_next_top_, row + 1 - face_max_bottom_});
+    if (face_active_count_ > 0) {
+      if (face_roles_stale_) UpdateFaceRoles();
+      return run;
+    }
+    row -= run;
+    sub_rows -= run;
+  }
+  return 0;
+}
+
+// Both orientations may fill: a sub-row is walked negated when its leftmost
+// position counts negative. The orientation (0 or 1) holds while the leftmost
+// is alone, so the run is cut where it is not; not alone at once, one sub-row
+// goes by the sum of the chains at the leftmost x.
+inline int CGlyphRasteriser::FaceOrientation(int* run) const {
+  if (face_winding_sum_ != 0) return 0;
+  const FaceChain* const active = face_active_;
+  Lanes first, second;
+  Load(first, active[0].at);
+  Load(second, active[1].at);
+  int lane;
+  if (FirstSetLane((first >= second) & kFirstLanes[*run], &lane)) *run = lane;
+  if (*run > 0) return active[0].sign < 0 ? 1 : 0;
+  int count = 0;
+  for (int i = 0; i < face_active_count_ && active[i].at[0] == active[0].at[0]; ++i) count += active[i].sign;
+  *run = 1;
+  return count < 0 ? 1 : 0;
+}
+
 // Makes the order of the active chains again after a run, by their x now.
 void CGlyphRasteriser::SortFaceChains() {
   FaceChain* const active = face_active_;
@@ -305,37 +341,10 @@ void CGlyphRasteriser::ScanTwoCellRows(int write_row, int sub_rows) {
   FaceChain* const active = face_active_;
   int lo = kPositionsPerRow, hi = 0;
   int row = face_row_;
-  while (sub_rows > 0) {
-    if (face_next_top_ >= row) AddFaceArrivals(row);
-    int run = std::min(sub_rows, row - face_next_top_);
+  while (int run = StartFaceRun(row, sub_rows)) {
     const int n = face_active_count_;
-    if (n == 0) {
-      row -= run;
-      sub_rows -= run;
-      continue;
-    }
-    if (face_roles_stale_) UpdateFaceRoles();
-    const int to_end = row + 1 - face_max_bottom_;  // past it a chain ends
-    run = std::min(run, to_end);
-    // Both orientations may fill: a sub-row is walked negated when its leftmost
-    // position counts negative. The orientation holds while the leftmost is alone.
-    int orientation = 0;
-    if (face_winding_sum_ == 0) {
-      Lanes first, second;
-      Load(first, active[0].at);
-      Load(second, active[1].at);
-      int lane;
-      if (FirstSetLane((first >= second) & kFirstLanes[run], &lane)) run = lane;
-      if (run > 0) {
-        orientation = active[0].sign < 0 ? 1 : 0;
-      } else {
-        // Not alone: one sub-row, by the sum of the chains at the leftmost x.
-        int count = 0;
-        for (int i = 0; i < n && active[i].at[0] == active[0].at[0]; ++i) count += active[i].sign;
-        orientation = count < 0 ? 1 : 0;
-        run = 1;
-      }
-    }
+    const int to_end = row + 1 - face_max_bottom_;
+    const int orientation = FaceOrientation(&run);
     // The cells of kernels within a pixel of their first sub-row's, every chain in order.
     lo = std::min(lo, ((active[0].at[0] - 1) >> 3) - 1);
     hi = std::max(hi, ((active[n - 1].at[0] - 1) >> 3) + 3);
@@ -381,17 +390,8 @@ void CGlyphRasteriser::ScanWideFaceRows(int write_row, int sub_rows) {
   FaceChain* const active = face_active_;
   int lo = kPositionsPerRow, hi = 0;
   int row = face_row_;
-  while (sub_rows > 0) {
-    if (face_next_top_ >= row) AddFaceArrivals(row);
-    int run = std::min(sub_rows, row - face_next_top_);
+  while (int run = StartFaceRun(row, sub_rows)) {
     const int n = face_active_count_;
-    if (n == 0) {
-      row -= run;
-      sub_rows -= run;
-      continue;
-    }
-    if (face_roles_stale_) UpdateFaceRoles();
-    run = std::min(run, row + 1 - face_max_bottom_);  // past it a chain ends
     // The first sub-row where the order breaks.
     const Lanes& in_run = kFirstLanes[run];
     Lanes first, left, broken = {};
@@ -405,23 +405,7 @@ void CGlyphRasteriser::ScanWideFaceRows(int write_row, int sub_rows) {
     }
     int lane;
     if (FirstSetLane(broken & in_run, &lane)) run = lane;
-    // Both orientations may fill: a sub-row is walked negated when its leftmost
-    // position counts negative. The orientation holds while the leftmost is alone.
-    int orientation = 0;
-    if (face_winding_sum_ == 0) {
-      Lanes second;
-      Load(second, active[1].at);
-      if (FirstSetLane((first >= second) & in_run, &lane)) run = std::min(run, lane);
-      if (run > 0) {
-        orientation = active[0].sign < 0 ? 1 : 0;
-      } else {
-        // Not alone: one sub-row, by the sum of the chains at the leftmost x.
-        int count = 0;
-        for (int i = 0; i < n && active[i].at[0] == active[0].at[0]; ++i) count += active[i].sign;
-        orientation = count < 0 ? 1 : 0;
-        run = 1;
-      }
-    }
+    const int orientation = FaceOrientation(&run);
     for (int i = 0; i < n; ++i) {
       if (const int role = active[i].role[orientation]) AddChainKernels<kCells>(ring, active[i].at, run, role, lo, hi);
       active[i].at += run;

@@ -162,6 +162,8 @@ class CGlyphRasteriser {
   void ScanTwoCellRows(int write_row, int sub_rows);
   template <int kCells>
   void ScanWideFaceRows(int write_row, int sub_rows);
+  int StartFaceRun(int& row, int& sub_rows);
+  int FaceOrientation(int* run) const;
   bool DropEndedFaceChains(int row);
   void SortFaceChains();
   template <int kCells>
