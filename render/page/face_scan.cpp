@@ -138,20 +138,17 @@ __attribute__((noinline)) CellSpan AddTwoCellKernelsEach(int16_t* ring, const in
   return span;
 }
 
-// Sums over the run's lanes of -w where w < 0 and of w where w > 0.
-inline void SignedLaneSums(const Lanes& w, const Lanes& in_run, int* negative, int* positive) {
+// Sums of the lanes of a and of b, negative lanes counting 0 (each sum at most 255).
+inline void PositiveLaneSums(const Lanes& a, const Lanes& b, int* sum_a, int* sum_b) {
 #ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i below = _mm_and_si128(_mm_sub_epi16(zero, __m128i(w)), __m128i(in_run));
-  const __m128i sums = _mm_sad_epu8(_mm_packus_epi16(below, __m128i(w)), zero);  // each lane saturated to 0..255
-  *negative = _mm_cvtsi128_si32(sums);
-  *positive = _mm_extract_epi16(sums, 4);
+  const __m128i sums = _mm_sad_epu8(_mm_packus_epi16(__m128i(a), __m128i(b)), _mm_setzero_si128());
+  *sum_a = _mm_cvtsi128_si32(sums);
+  *sum_b = _mm_extract_epi16(sums, 4);
 #else
   const Lanes zero = {};
-  const Lanes below = (zero - w) & (w < zero) & in_run, above = w & (w > zero) & in_run;
-  const int sums = SmallLaneSum(below + (above << 8));
-  *negative = sums & 255;
-  *positive = sums >> 8;
+  const int sums = SmallLaneSum((a & (a > zero)) + ((b & (b > zero)) << 8));
+  *sum_a = sums & 255;
+  *sum_b = sums >> 8;
 #endif
 }
 
@@ -162,17 +159,36 @@ inline void SignedLaneSums(const Lanes& w, const Lanes& in_run, int* negative, i
 inline void AddTwoPixelSums(int16_t* ring, int p, const Lanes& u, const Lanes& in_run, int m, int role) {
   Lanes fifteen;
   Splat(fifteen, 15);
+  const Lanes zero = {}, w = u + u - fifteen;
   int first, third;  // at most 8 x 15 each
-  SignedLaneSums(u + u - fifteen, in_run, &first, &third);
+  PositiveLaneSums((zero - w) & in_run, w, &first, &third);
   ring[p] = int16_t(ring[p] + role * first);
   ring[p + 1] = int16_t(ring[p + 1] + role * (16 * m - first - third));
   ring[p + 2] = int16_t(ring[p + 2] + role * third);
 }
 
+// Over three pixels p..p + 2 (u 0..23): the sub-rows in p and p + 1 as above,
+// those in p + 2 adding 15 - 2(u - 16) there and 1 + 2(u - 16) at p + 3.
+__attribute__((noinline)) void AddThreePixelSums(int16_t* ring, int p, const Lanes& u, const Lanes& in_run, int m,
+                                                 int role) {
+  Lanes fifteen, thirty_one, forty_seven;
+  Splat(fifteen, 15);
+  Splat(thirty_one, 31);
+  Splat(forty_seven, 47);
+  const Lanes zero = {}, far = u > fifteen, twice = u + u, w = (twice - fifteen) & ~far;
+  int first, third, own, next;  // at most 8 x 15 each
+  PositiveLaneSums((zero - w) & in_run, w, &first, &third);
+  PositiveLaneSums((forty_seven - twice) & far, (twice - thirty_one) & far, &own, &next);
+  ring[p] = int16_t(ring[p] + role * first);
+  ring[p + 1] = int16_t(ring[p + 1] + role * (16 * m - first - third - own - next));
+  ring[p + 2] = int16_t(ring[p + 2] + role * (third + own));
+  ring[p + 3] = int16_t(ring[p + 3] + role * next);
+}
+
 // The chain keeps within two pixels from that of the run's first or last
-// sub-row, whichever lies left; else it goes one sub-row at a time. Only
-// kernels further than a pixel from the first sub-row's widen lo and hi: the
-// caller covers the rest.
+// sub-row, whichever lies left, or else within three; else it goes one sub-row
+// at a time. Only kernels further than a pixel from the first sub-row's widen lo
+// and hi: the caller covers the rest.
 inline void AddTwoCellKernels(int16_t* ring, const int16_t* at, const Lanes& in_run, int m, int role, int& lo,
                               int& hi) {
   const int p = (std::min(at[0], at[m - 1]) - 1) >> 3;
@@ -181,6 +197,15 @@ inline void AddTwoCellKernels(int16_t* ring, const int16_t* at, const Lanes& in_
   Splat(base, 1 + 8 * p);
   const Lanes u = (x - base) & in_run;
   if (AnyLane(u >> 4)) {
+    Lanes last;
+    Splat(last, 23);
+    const Lanes zero = {};
+    if (!AnyLane((u > last) | (u < zero))) {
+      AddThreePixelSums(ring, p, u, in_run, m, role);
+      lo = std::min(lo, p);
+      hi = std::max(hi, p + 4);
+      return;
+    }
     const CellSpan span = AddTwoCellKernelsEach(ring, at, m, role);
     lo = std::min(lo, span.lo);
     hi = std::max(hi, span.hi);
