@@ -61,10 +61,12 @@ inline uint32_t FindChange(const int16_t* changes, uint32_t p, uint32_t last) {
 
 // The range form when the output has room for any row of the range: no room
 // checks and no search callback. The same bytes as EncodeDeltaRowWith. With
-// kClear every change read is set to 0, which empties the range.
-template <bool kClear, typename Cell>
+// kClear every change read is set to 0, which empties the range. A kShift of 0
+// or more stands for `shift`.
+template <bool kClear, typename Cell, int kShift = -1>
 inline uint8_t* EncodeDeltaRange(Cell* changes, uint32_t first, uint32_t last, uint8_t* out, int shift,
                           int* any_change, int* coded_end) {
+  if constexpr (kShift >= 0) shift = kShift;
   int sum = 0;
   int seen = 0;
   uint32_t run_start = 0;
