@@ -466,35 +466,15 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
   int delay = profile.sweep;
   int add_shift = profile.base, remove_shift = profile.base;
   if (direct && window_of_one) {
-    // Spread 1: each pixel row scanned into one ring row, coded from it and emptied.
     static_assert(kSpreads[0].shift == 0, "spread 1 codes its sums unshifted");
-    int16_t* const row = ring_[write_row];
-    ColumnRange& range = ring_range_[write_row];
-    while (face_rows_left_ > 0) {
-      const int sub_rows = (y & 7) ? (y & 7) : 8;
-      y -= sub_rows;
-      const int take = std::min(sub_rows, face_rows_left_);
-      ScanTwoCellRows(write_row, take);
-      face_rows_left_ -= take;
-      ++row_index;
-      const int lo = range.lo, hi = range.hi;
-      range.Empty();
-      int any = 0, coded_end = 0;
-      uint32_t first, last;
-      uint8_t* next = run_coding::RangeFits(lo, hi, w, limit, &first, &last)
-                          ? run_coding::EncodeDeltaRange<true, int16_t, 0>(row, first, last, w, 0, &any, &coded_end)
-                          : EncodeDeltaRowAndClear(row, lo, hi, w, limit, 0, &any, &coded_end);
-      if (!next) {
-        overflow = true;
-        w = runs;
-      } else {
-        w = next;
-        if (any) {
-          last_row = row_index;
-          coded_columns = std::max(coded_columns, coded_end);
-        }
-      }
-    }
+    FaceRowCoding coding = {w, limit, runs, y, row_index, last_row, coded_columns, overflow};
+    CodeTwoCellFaceRows(write_row, coding);
+    w = coding.w;
+    y = coding.y;
+    row_index = coding.row_index;
+    last_row = coding.last_row;
+    coded_columns = coding.coded_columns;
+    overflow = coding.overflow;
   }
   while (pending || write_row != encode_row) {
     if (direct) {

@@ -17,7 +17,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "render/page/delta_range_coding.h"
 #include "render/page/glyph_rasteriser.h"
+#include "render/page/run_list.h"
 
 namespace {
 
@@ -361,7 +363,7 @@ bool CGlyphRasteriser::DropEndedFaceChains(int row) {
 // The order is checked on sub-rows 1..run: a break before the run's last
 // sub-row cuts it, one at the sub-row just past it means sorting after it.
 // The kernels add up in int16 cells that wrap, so taking some back is exact.
-void CGlyphRasteriser::ScanTwoCellRows(int write_row, int sub_rows) {
+inline __attribute__((always_inline)) void CGlyphRasteriser::ScanTwoCellPixelRow(int write_row, int sub_rows) {
   int16_t* const ring = ring_[write_row];
   FaceChain* const active = face_active_;
   int lo = kPositionsPerRow, hi = 0;
@@ -405,6 +407,43 @@ void CGlyphRasteriser::ScanTwoCellRows(int write_row, int sub_rows) {
   }
   face_row_ = row;
   ring_range_[write_row].Widen(lo, hi);
+}
+
+void CGlyphRasteriser::ScanTwoCellRows(int write_row, int sub_rows) { ScanTwoCellPixelRow(write_row, sub_rows); }
+
+// Each pixel row scanned into one ring row, coded from it unshifted and emptied.
+void CGlyphRasteriser::CodeTwoCellFaceRows(int write_row, FaceRowCoding& coding) {
+  int16_t* const row = ring_[write_row];
+  ColumnRange& range = ring_range_[write_row];
+  uint8_t* w = coding.w;
+  int y = coding.y;
+  while (face_rows_left_ > 0) {
+    const int sub_rows = (y & 7) ? (y & 7) : 8;
+    y -= sub_rows;
+    const int take = std::min(sub_rows, face_rows_left_);
+    ScanTwoCellPixelRow(write_row, take);
+    face_rows_left_ -= take;
+    ++coding.row_index;
+    const int lo = range.lo, hi = range.hi;
+    range.Empty();
+    int any = 0, coded_end = 0;
+    uint32_t first, last;
+    uint8_t* next = run_coding::RangeFits(lo, hi, w, coding.limit, &first, &last)
+                        ? run_coding::EncodeDeltaRange<true, int16_t, 0>(row, first, last, w, 0, &any, &coded_end)
+                        : EncodeDeltaRowAndClear(row, lo, hi, w, coding.limit, 0, &any, &coded_end);
+    if (!next) {
+      coding.overflow = true;
+      w = coding.runs;
+    } else {
+      w = next;
+      if (any) {
+        coding.last_row = coding.row_index;
+        coding.coded_columns = std::max(coding.coded_columns, coded_end);
+      }
+    }
+  }
+  coding.w = w;
+  coding.y = y;
 }
 
 // `sub_rows` (at most 8) sub-rows into one ring row, in runs over which the

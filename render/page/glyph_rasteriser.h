@@ -160,6 +160,16 @@ class CGlyphRasteriser {
     ScanWideFaceRows<kCells>(write_row, sub_rows);
   }
   void ScanTwoCellRows(int write_row, int sub_rows);
+  void ScanTwoCellPixelRow(int write_row, int sub_rows);
+  // Spread 1's rows, coded as they are scanned: where they go and what they held.
+  struct FaceRowCoding {
+    uint8_t* w;
+    uint8_t* limit;
+    uint8_t* runs;
+    int y, row_index, last_row, coded_columns;
+    bool overflow;
+  };
+  void CodeTwoCellFaceRows(int write_row, FaceRowCoding& coding);
   template <int kCells>
   void ScanWideFaceRows(int write_row, int sub_rows);
   int StartFaceRun(int& row, int& sub_rows);
