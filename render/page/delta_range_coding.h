@@ -59,11 +59,22 @@ inline uint32_t FindChange(const int16_t* changes, uint32_t p, uint32_t last) {
   return p;
 }
 
+// The same when the cells from last on read as 0 for four cells at least: no
+// tail loop; past last when none.
+inline uint32_t FindPaddedChange(const int16_t* changes, uint32_t p, uint32_t last) {
+  for (uint64_t four; p < last; p += 4) {
+    std::memcpy(&four, changes + p, sizeof four);
+    if (four) return p + FirstNonZeroCell(four);
+  }
+  return p;
+}
+
 // The range form when the output has room for any row of the range: no room
 // checks and no search callback. The same bytes as EncodeDeltaRowWith. With
 // kClear every change read is set to 0, which empties the range. A kShift of 0
-// or more stands for `shift`.
-template <bool kClear, typename Cell, int kShift = -1>
+// or more stands for `shift`; kPadded says that the cells from last on read as
+// 0 for four cells at least.
+template <bool kClear, typename Cell, int kShift = -1, bool kPadded = false>
 inline uint8_t* EncodeDeltaRange(Cell* changes, uint32_t first, uint32_t last, uint8_t* out, int shift,
                           int* any_change, int* coded_end) {
   if constexpr (kShift >= 0) shift = kShift;
@@ -71,7 +82,7 @@ inline uint8_t* EncodeDeltaRange(Cell* changes, uint32_t first, uint32_t last, u
   int seen = 0;
   uint32_t run_start = 0;
   uint32_t p = first;
-  while ((p = FindChange(changes, p, last)) < last) {
+  while ((p = kPadded ? FindPaddedChange(changes, p, last) : FindChange(changes, p, last)) < last) {
     // The pending run: a partial level was already set by its single pixel.
     const int before = sum >> shift;
     const uint8_t kind = before <= 0 ? kRunShortSkip : before >= kRunFullLevel ? kRunShortFull : kRunShortCurrent;
@@ -84,7 +95,11 @@ inline uint8_t* EncodeDeltaRange(Cell* changes, uint32_t first, uint32_t last, u
     // Single pixels while the level stays partial and each next position changes.
     while (unsigned(level - 1) < unsigned(kRunFullLevel - 1)) {
       *out++ = uint8_t(level);
-      if (++p >= last || (change = changes[p]) == 0) break;  // none at or after last
+      ++p;
+      if constexpr (!kPadded) {
+        if (p >= last) break;  // none at or after last
+      }
+      if ((change = changes[p]) == 0) break;
       if constexpr (kClear) changes[p] = 0;
       sum += change;
       seen |= change;

@@ -412,6 +412,8 @@ inline __attribute__((always_inline)) void CGlyphRasteriser::ScanTwoCellPixelRow
 void CGlyphRasteriser::ScanTwoCellRows(int write_row, int sub_rows) { ScanTwoCellPixelRow(write_row, sub_rows); }
 
 // Each pixel row scanned into one ring row, coded from it unshifted and emptied.
+// Its cells stay below 4100 (x at most 32765), so those from the range's end on
+// are 0 for more than four cells.
 void CGlyphRasteriser::CodeTwoCellFaceRows(int write_row, FaceRowCoding& coding) {
   int16_t* const row = ring_[write_row];
   ColumnRange& range = ring_range_[write_row];
@@ -429,7 +431,7 @@ void CGlyphRasteriser::CodeTwoCellFaceRows(int write_row, FaceRowCoding& coding)
     int any = 0, coded_end = 0;
     uint32_t first, last;
     uint8_t* next = run_coding::RangeFits(lo, hi, w, coding.limit, &first, &last)
-                        ? run_coding::EncodeDeltaRange<true, int16_t, 0>(row, first, last, w, 0, &any, &coded_end)
+                        ? run_coding::EncodeDeltaRange<true, int16_t, 0, true>(row, first, last, w, 0, &any, &coded_end)
                         : EncodeDeltaRowAndClear(row, lo, hi, w, coding.limit, 0, &any, &coded_end);
     if (!next) {
       coding.overflow = true;
