@@ -519,6 +519,29 @@ TEST_F(GlyphRasteriser, AFullPoolLeavesTheCacheConsistent) {
     }
 }
 
+// Output that runs out while a face is coded row by row: the coding fails, the
+// work areas are empty, and coding the face again gives the same bytes.
+TEST_F(GlyphRasteriser, AFaceThatRunsOutOfRoomLeavesNothingBehind) {
+  TextObject& big = Object('O', 8000);
+  const std::vector<uint8_t> whole = BlockBytes(Face(big));
+  const size_t header = sizeof(RenderedCharacter);
+  ASSERT_GT(whole.size(), size_t(CGlyphRasteriser::kFaceReserve + 2048));
+  const uint8_t* end = nullptr;
+  const uint8_t* glyph = g_FaceMemory.FindGlyph(big, &end);
+  int ax = 0, ay = 0;
+  ASSERT_TRUE(glyph && g_GlyphRasteriser.SetupTransform(big));
+  ASSERT_TRUE(g_GlyphRasteriser.RasteriseCharacter(big, glyph, end, &ax, &ay, 0));
+  std::vector<uint8_t> out(whole.size() + CGlyphRasteriser::kWriteStop + 64);
+  g_GlyphError = 0;
+  EXPECT_EQ(g_GlyphRasteriser.EncodeFaceCoverage(out.data(), CGlyphRasteriser::kFaceReserve + 100, 1), 0);
+  EXPECT_EQ(g_GlyphError, -1);
+  EXPECT_TRUE(g_GlyphRasteriser.WorkAreasEmpty());
+  g_GlyphError = 0;
+  const int32_t words = g_GlyphRasteriser.EncodeFaceCoverage(out.data(), int32_t(out.size()), 1);
+  ASSERT_EQ(size_t(words) * 2, whole.size());
+  EXPECT_TRUE(std::equal(whole.begin() + header, whole.end(), out.begin() + header));
+}
+
 TEST_F(GlyphRasteriser, ExtentsOfACharacter) {
   TextObject& o = Object('S');
   CharacterExtents e = {0, 0, 0, 0};
