@@ -440,10 +440,7 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
   int y = window + box_max_y_ - origin_y_;
   if (edge) y += 8 * (profile.above + (profile.above > 0 ? profile.offset_y : 0));
   const int rows_above = (y + 7) >> 3;
-  int row_index = -rows_above;
-  int last_row = 0;
-  int coded_columns = 0;
-  bool overflow = false;
+  FaceRowCoding coding = {runs, limit, runs, y, -rows_above, 0, 0, false};
 
   int encode_row = 1;
   int write_row = s ? s : 2;
@@ -467,14 +464,11 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
   int add_shift = profile.base, remove_shift = profile.base;
   if (direct && window_of_one) {
     static_assert(kSpreads[0].shift == 0, "spread 1 codes its sums unshifted");
-    FaceRowCoding coding = {w, limit, runs, y, row_index, last_row, coded_columns, overflow};
+    coding.w = w;
+    coding.y = y;
     CodeTwoCellFaceRows(write_row, coding);
     w = coding.w;
     y = coding.y;
-    row_index = coding.row_index;
-    last_row = coding.last_row;
-    coded_columns = coding.coded_columns;
-    overflow = coding.overflow;
   }
   while (pending || write_row != encode_row) {
     if (direct) {
@@ -528,7 +522,7 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
     }
     if (fed && window_of_one && write_row == encode_row) {
       // A window of one row: the row is coded straight from the ring.
-      ++row_index;
+      ++coding.row_index;
       // Coded as the accumulators would hold it alone, and emptied.
       int16_t* row = ring_[write_row];
       const ColumnRange range = ring_range_[write_row];
@@ -538,16 +532,7 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
       uint8_t* next = run_coding::RangeFits(range.lo, range.hi, w, limit, &first, &last)
                           ? run_coding::EncodeDeltaRange<true>(row, first, last, w, shift, &any, &coded_end)
                           : EncodeDeltaRowAndClear(row, range.lo, range.hi, w, limit, shift, &any, &coded_end);
-      if (!next) {
-        overflow = true;
-        w = runs;
-      } else {
-        w = next;
-        if (any) {
-          last_row = row_index;
-          coded_columns = std::max(coded_columns, coded_end);
-        }
-      }
+      w = coding.Took(next, any, coded_end);
       write_row = encode_row = write_row + 1 > ring_rows_ ? 1 : write_row + 1;
       pending = true;
       fed = false;
@@ -560,25 +545,16 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
     } else {
       pending = false;
     }
-    ++row_index;
+    ++coding.row_index;
     int any = 0, coded_end = 0;
     uint8_t* next = EncodeDeltaRow(accumulators_, acc_range_.lo, acc_range_.hi, w, limit, shift, &any, &coded_end);
-    if (!next) {
-      overflow = true;  // keep going so that every change is retired
-      w = runs;
-    } else {
-      w = next;
-      if (any) {
-        last_row = row_index;
-        coded_columns = std::max(coded_columns, coded_end);
-      }
-    }
+    w = coding.Took(next, any, coded_end);
     encode_row = RetireRow(encode_row);
     if (encode_row == write_row) {  // every row added has been taken off again
       acc_range_.Empty();
     }
   }
-  if (overflow || limit - w < 3) {
+  if (coding.overflow || limit - w < 3) {
     g_GlyphError = -1;
     return 0;
   }
@@ -587,8 +563,8 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
   RenderedCharacter header = {};
   header.length_words = uint32_t(words);
   header.rows_above = int16_t(rows_above);
-  header.last_row = int16_t(last_row);
-  header.width = int16_t(coded_columns);  // raised by the caller to the box's width
+  header.last_row = int16_t(coding.last_row);
+  header.width = int16_t(coding.coded_columns);  // raised by the caller to the box's width
   std::memcpy(out, &header, sizeof(header));
   return words;
 }

@@ -433,16 +433,7 @@ void CGlyphRasteriser::CodeTwoCellFaceRows(int write_row, FaceRowCoding& coding)
     uint8_t* next = run_coding::RangeFits(lo, hi, w, coding.limit, &first, &last)
                         ? run_coding::EncodeDeltaRange<true, int16_t, 0, true>(row, first, last, w, 0, &any, &coded_end)
                         : EncodeDeltaRowAndClear(row, lo, hi, w, coding.limit, 0, &any, &coded_end);
-    if (!next) {
-      coding.overflow = true;
-      w = coding.runs;
-    } else {
-      w = next;
-      if (any) {
-        coding.last_row = coding.row_index;
-        coding.coded_columns = std::max(coding.coded_columns, coded_end);
-      }
-    }
+    w = coding.Took(next, any, coded_end);
   }
   coding.w = w;
   coding.y = y;

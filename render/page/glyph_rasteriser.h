@@ -161,13 +161,27 @@ class CGlyphRasteriser {
   }
   void ScanTwoCellRows(int write_row, int sub_rows);
   void ScanTwoCellPixelRow(int write_row, int sub_rows);
-  // Spread 1's rows, coded as they are scanned: where they go and what they held.
+  // Rows being coded: where they go and what they held.
   struct FaceRowCoding {
     uint8_t* w;
     uint8_t* limit;
     uint8_t* runs;
     int y, row_index, last_row, coded_columns;
     bool overflow;
+    // The end of the row just coded (null when it did not fit: coding goes on
+    // from the start so that every change is retired) and what it held; gives
+    // where the next row goes.
+    uint8_t* Took(uint8_t* next, int any, int coded_end) {
+      if (!next) {
+        overflow = true;
+        return runs;
+      }
+      if (any) {
+        last_row = row_index;
+        coded_columns = coded_columns > coded_end ? coded_columns : coded_end;
+      }
+      return next;
+    }
   };
   void CodeTwoCellFaceRows(int write_row, FaceRowCoding& coding);
   template <int kCells>
