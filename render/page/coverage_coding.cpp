@@ -528,10 +528,7 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
       const ColumnRange range = ring_range_[write_row];
       ring_range_[write_row].Empty();
       int any = 0, coded_end = 0;
-      uint32_t first, last;
-      uint8_t* next = run_coding::RangeFits(range.lo, range.hi, w, limit, &first, &last)
-                          ? run_coding::EncodeDeltaRange<true>(row, first, last, w, shift, &any, &coded_end)
-                          : EncodeDeltaRowAndClear(row, range.lo, range.hi, w, limit, shift, &any, &coded_end);
+      uint8_t* next = run_coding::EncodeAndClear(row, range.lo, range.hi, w, limit, shift, &any, &coded_end);
       w = coding.Took(next, any, coded_end);
       write_row = encode_row = write_row + 1 > ring_rows_ ? 1 : write_row + 1;
       pending = true;

@@ -125,4 +125,15 @@ inline bool RangeFits(int begin, int end_position, const uint8_t* out, const uin
   return out && *first <= *last && end - out >= std::ptrdiff_t(*last - *first) * 4 + 4 + 1;
 }
 
+// EncodeDeltaRowAndClear with its range form inline (the common case, where
+// the output has room for any row of the range).
+template <int kShift = -1, bool kPadded = false>
+inline uint8_t* EncodeAndClear(int16_t* changes, int begin, int end_position, uint8_t* out, uint8_t* end, int shift,
+                               int* any_change, int* coded_end) {
+  uint32_t first, last;
+  if (RangeFits(begin, end_position, out, end, &first, &last))
+    return EncodeDeltaRange<true, int16_t, kShift, kPadded>(changes, first, last, out, shift, any_change, coded_end);
+  return ::EncodeDeltaRowAndClear(changes, begin, end_position, out, end, shift, any_change, coded_end);
+}
+
 }  // namespace run_coding

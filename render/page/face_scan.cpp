@@ -19,7 +19,6 @@
 
 #include "render/page/delta_range_coding.h"
 #include "render/page/glyph_rasteriser.h"
-#include "render/page/run_list.h"
 
 namespace {
 
@@ -429,10 +428,7 @@ void CGlyphRasteriser::CodeTwoCellFaceRows(int write_row, FaceRowCoding& coding)
     const int lo = range.lo, hi = range.hi;
     range.Empty();
     int any = 0, coded_end = 0;
-    uint32_t first, last;
-    uint8_t* next = run_coding::RangeFits(lo, hi, w, coding.limit, &first, &last)
-                        ? run_coding::EncodeDeltaRange<true, int16_t, 0, true>(row, first, last, w, 0, &any, &coded_end)
-                        : EncodeDeltaRowAndClear(row, lo, hi, w, coding.limit, 0, &any, &coded_end);
+    uint8_t* next = run_coding::EncodeAndClear<0, true>(row, lo, hi, w, coding.limit, 0, &any, &coded_end);
     w = coding.Took(next, any, coded_end);
   }
   coding.w = w;
