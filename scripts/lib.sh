@@ -65,10 +65,14 @@ wine_env() {
   /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1 || true
 }
 
+# The tests build and run in linux-asan (natively) and mingw-x86_64 (under wine); the plain
+# native tier builds the deliverables, benchmarks and tools only. The wine tier's programs
+# carry no debug information: statically linked, they would take a gigabyte more disk.
 tiers_configure_all() {
   mkdir -p "$BUILD"
-  configure_tier linux
+  configure_tier linux -DPV_TESTS=OFF
   configure_tier linux-asan -DPV_SANITIZE=ON -DPV_BENCH=OFF
   configure_tier mingw-i686 -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" -DPV_TESTS=OFF
-  configure_tier mingw-x86_64 -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake"
+  configure_tier mingw-x86_64 -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-x86_64.cmake" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 }
