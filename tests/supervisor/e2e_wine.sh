@@ -5,6 +5,8 @@ set -euo pipefail
 scenario=$1 pv5bg=$2 player=$3 work=$4
 wine=/usr/lib/wine/wine64
 export WINEDEBUG=-all
+# A step that fails outside fail() names itself instead of ending the run in silence.
+trap 'echo "FAIL ($scenario): stopped at line $LINENO: $BASH_COMMAND" >&2' ERR
 
 app=$work/app
 rm -rf "$work"
@@ -13,12 +15,20 @@ cp "$player" "$app/PV5.exe"
 log=$app/LogC.txt
 
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
+# reg_set <key> <name> <text>: tried twice (this setup once ended in silence in a prefix just
+# made); reg's own message is shown when both fail.
+reg_set() {
+  local out
+  out=$("$wine" reg add "$1" /v "$2" /d "$3" /f 2>&1) && return 0
+  sleep 1
+  out=$("$wine" reg add "$1" /v "$2" /d "$3" /f 2>&1) || { echo "reg add \"$1\" /v \"$2\": $out" >&2; return 1; }
+}
 key='HKLM\SOFTWARE\Tollmark Technology\Pictavia'
-"$wine" reg add "$key" /v "Application Folder" /d "$(winpath "$app")" /f >/dev/null
-"$wine" reg add "$key" /v "Settings Folder" /d "$(winpath "$app/Settings")" /f >/dev/null
-"$wine" reg add "$key" /v "Application Executable" /d "PV5.exe" /f >/dev/null
+reg_set "$key" "Application Folder" "$(winpath "$app")"
+reg_set "$key" "Settings Folder" "$(winpath "$app/Settings")"
+reg_set "$key" "Application Executable" "PV5.exe"
 # A crashing player ends with its exception code instead of waiting in wine's debugger.
-"$wine" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d false /f >/dev/null
+reg_set 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' Debugger false
 
 fail() {
   echo "FAIL ($scenario): $*" >&2
