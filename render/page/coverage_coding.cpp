@@ -464,8 +464,6 @@ int32_t CGlyphRasteriser::EncodeCoverage(uint8_t* out, int32_t free_bytes, int s
   int add_shift = profile.base, remove_shift = profile.base;
   if (direct && window_of_one) {
     static_assert(kSpreads[0].shift == 0, "spread 1 codes its sums unshifted");
-    coding.w = w;
-    coding.y = y;
     CodeTwoCellFaceRows(write_row, coding);
     w = coding.w;
     y = coding.y;

@@ -199,6 +199,7 @@ class CGlyphRasteriser {
   void CloseContourChains();
   void PutChainValues(int from, int to);
   void SetChain(int slot, int head, int tail);
+  void PutRun(int slot, int lo, int hi, bool down);
   const int16_t* AccumulateSubRow(const int16_t* crossings, int write_row);
   void AccumulateEdgeRow(int write_row, int shift);
   const int16_t* AddEdgeSubRow(const int16_t* crossings, int shift, int direction);

@@ -36,13 +36,18 @@ void CGlyphRasteriser::EndRun(int lo, int hi, bool down) {
     first_run_slot_ = chain_count_++;
     return;
   }
-  const int head = down ? lo : hi, tail = down ? hi : lo;
-  SetChain(chain_count_++, head, tail);
-  PutChainValues(head, tail);
+  PutRun(chain_count_++, lo, hi, down);
 }
 
 inline void CGlyphRasteriser::SetChain(int slot, int head, int tail) {
   chains_[slot] = {face_x_used_, edges_[head].top, edges_[tail].bottom, edges_[head].sign};
+}
+
+// Edges lo..hi going one way as the chain in `slot`, from the top down.
+inline void CGlyphRasteriser::PutRun(int slot, int lo, int hi, bool down) {
+  const int head = down ? lo : hi, tail = down ? hi : lo;
+  SetChain(slot, head, tail);
+  PutChainValues(head, tail);
 }
 
 // The open run and the first run of the closing contour; they are one chain
@@ -55,18 +60,14 @@ void CGlyphRasteriser::CloseContourChains() {
   const int slot = first_run_slot_;
   run_first_ = -1;
   first_run_slot_ = -1;
-  const auto put_run = [this](int slot, int lo, int hi, bool down) {
-    SetChain(slot, down ? lo : hi, down ? hi : lo);
-    PutChainValues(down ? lo : hi, down ? hi : lo);
-  };
   if (slot < 0) {  // one run: only when edges were dropped
-    put_run(chain_count_++, lo, hi, down);
+    PutRun(chain_count_++, lo, hi, down);
     return;
   }
   const int first_lo = first_run_lo_, first_hi = first_run_hi_;
   if (down != first_run_down_) {
-    put_run(slot, first_lo, first_hi, first_run_down_);
-    put_run(chain_count_++, lo, hi, down);
+    PutRun(slot, first_lo, first_hi, first_run_down_);
+    PutRun(chain_count_++, lo, hi, down);
   } else if (down) {  // the last run goes on into the first; its head is the later edge
     std::copy(chains_ + slot + 1, chains_ + chain_count_, chains_ + slot);
     SetChain(chain_count_ - 1, lo, first_hi);
