@@ -15,13 +15,16 @@ cp "$player" "$app/PV5.exe"
 log=$app/LogC.txt
 
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
-# reg_set <key> <name> <text>: tried twice (this setup once ended in silence in a prefix just
-# made); reg's own message is shown when both fail.
+# reg_set <key> <name> <text>: tried twice (this setup once ended in silence while other
+# wine tests ran); reg's own message is shown when both fail.
 reg_set() {
-  local out
-  out=$("$wine" reg add "$1" /v "$2" /d "$3" /f 2>&1) && return 0
-  sleep 1
-  out=$("$wine" reg add "$1" /v "$2" /d "$3" /f 2>&1) || { echo "reg add \"$1\" /v \"$2\": $out" >&2; return 1; }
+  local out try
+  for try in 1 2; do
+    out=$("$wine" reg add "$1" /v "$2" /d "$3" /f 2>&1) && return 0
+    [ $try = 2 ] || sleep 1
+  done
+  echo "reg add \"$1\" /v \"$2\": $out" >&2
+  return 1
 }
 key='HKLM\SOFTWARE\Tollmark Technology\Pictavia'
 reg_set "$key" "Application Folder" "$(winpath "$app")"
